@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+
+// The byte streams under the console: standard input and standard output, untranslated.
+
+class InputStream {
+ public:
+  virtual ~InputStream() = default;
+  // Reads at most `capacity` bytes into `buffer`; a console delivers one typed line per call.
+  // Returns 0 at end of input or on a read error.
+  virtual std::size_t fetch(char* buffer, std::size_t capacity) = 0;
+  // True when the input is an interactive console rather than a file or a pipe.
+  virtual bool interactive() const = 0;
+};
+
+class OutputStream {
+ public:
+  virtual ~OutputStream() = default;
+  // Writes all of `data`; false when the stream failed.
+  virtual bool write(const char* data, std::size_t size) = 0;
+};
+
+// The process's own standard input and output, switched to binary where the platform
+// would otherwise translate them.
+class StandardInput final : public InputStream {
+ public:
+  StandardInput();
+  std::size_t fetch(char* buffer, std::size_t capacity) override;
+  bool interactive() const override { return interactive_; }
+
+ private:
+  bool interactive_;
+};
+
+class StandardOutput final : public OutputStream {
+ public:
+  StandardOutput();
+  bool write(const char* data, std::size_t size) override;
+};

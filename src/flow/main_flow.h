@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "scripts/compile_scripts.h"
+#include "scripts/launch_script.h"
+#include "settings/game_dir_store.h"
+
+class Console;
+class ScriptHost;
+class SettingsFile;
+
+// The whole interactive life of the program: start-up, action menu, compile cycles, end.
+class MainFlow {
+ public:
+  static constexpr std::size_t kMaxMapName = 255;
+
+  MainFlow(Console& console, SettingsFile& settings, ScriptHost& host);
+
+  void run();
+
+ private:
+  bool actionMenu();
+  bool compileCycle();
+  bool askMapName();
+  bool afterPreset();
+  bool ask(const char* prompt);
+  bool readChoice(std::int32_t& number);
+
+  Console& console_;
+  GameDirStore store_;
+  CompileScripts compile_;
+  LaunchScript launch_;
+  std::string gameDir_;
+  std::string mapName_;
+  bool keepCompiling_ = true;
+};

@@ -1,0 +1,16 @@
+#include "flow/console.h"
+#include "flow/console_streams.h"
+#include "flow/main_flow.h"
+#include "scripts/script_host.h"
+#include "settings/game_dir_store.h"
+#include "settings/settings_file.h"
+
+int main() {
+  StandardInput in;
+  StandardOutput out;
+  Console console(in, out);
+  DiskSettingsFile settings(GameDirStore::kFileName);
+  SystemScriptHost host;
+  MainFlow(console, settings, host).run();
+  return 0;
+}

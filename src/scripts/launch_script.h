@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+class Console;
+class ScriptHost;
+
+// The launch step: writes runmap.bat, which starts the game on the map, and runs it.
+class LaunchScript {
+ public:
+  LaunchScript(Console& console, ScriptHost& host);
+
+  void launchMap(const std::string& gameDir, const std::string& mapName);
+
+ private:
+  Console& console_;
+  ScriptHost& host_;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class Console;
+class SettingsFile;
+
+// Turns every space into "*" so that the directory is stored as one word.
+void encodeDirectory(std::string& directory);
+// Turns every "*" back into a space.
+void decodeDirectory(std::string& directory);
+
+// Remembers the Quake III Arena directory between runs in the settings file.
+class GameDirStore {
+ public:
+  static constexpr const char* kFileName = "zelkdir.dat";
+  static constexpr std::size_t kMaxStored = 255;   // characters taken from one stored word
+  static constexpr std::size_t kLineLimit = 250;   // readLine limit: 249 characters
+  static constexpr std::size_t kDiscardCount = 256;
+
+  GameDirStore(Console& console, SettingsFile& file);
+
+  // True on a first run: the settings file did not exist and has now been created.
+  bool detectFirstRun();
+  // First-run dialogue: asks for the directory and stores it.
+  void askFirstDirectory(std::string& gameDir);
+  // False when the settings file cannot be opened for reading.
+  bool openStoredDirectory();
+  // Takes the next stored word into gameDir, if any is left, then turns "*" into spaces.
+  void takeStoredDirectory(std::string& gameDir);
+  // Change dialogue: asks for a new directory, stores it and puts it into gameDir.
+  void askNewDirectory(std::string& gameDir);
+
+ private:
+  void store(const std::string& line, std::string& gameDir);
+
+  Console& console_;
+  SettingsFile& file_;
+  bool loaded_ = false;
+  std::string content_;  // the file as it stood when first read
+  std::size_t cursor_ = 0;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The three handles on the settings file.
+class SettingsFile {
+ public:
+  virtual ~SettingsFile() = default;
+  // Creates the file only if it does not exist yet; the handle stays open. True when created.
+  virtual bool createExclusive() = 0;
+  // Opens the reader for the rest of the run, creating an empty file when it is missing.
+  virtual bool openReader() = 0;
+  // Everything the reader has not read yet; empty when nothing can be read.
+  virtual std::string readRest() = 0;
+  // Creates or empties the file, writes `text` unchanged and closes it. Failures are ignored.
+  virtual void replace(std::string_view text) = 0;
+};
+
+// The settings file of the working directory, by its bare name.
+class DiskSettingsFile final : public SettingsFile {
+ public:
+  explicit DiskSettingsFile(std::string name);
+  ~DiskSettingsFile() override;
+  DiskSettingsFile(const DiskSettingsFile&) = delete;
+  DiskSettingsFile& operator=(const DiskSettingsFile&) = delete;
+
+  bool createExclusive() override;
+  bool openReader() override;
+  std::string readRest() override;
+  void replace(std::string_view text) override;
+
+ private:
+  std::string name_;
+  int probe_ = -1;
+  int reader_ = -1;
+};

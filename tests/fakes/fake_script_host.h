@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "scripts/script_host.h"
+
+// Keeps the scripts in memory and records every run, with the file's text at that moment.
+class FakeScriptHost final : public ScriptHost {
+ public:
+  struct Run {
+    std::string name;
+    std::string text;  // empty when the file did not exist
+  };
+
+  void writeScript(const std::string& name, const std::string& text) override {
+    events.push_back("write " + name);
+    if (unwritable.count(name) == 0) files[name] = text;
+  }
+  void runCommand(const std::string& name) override {
+    events.push_back("run " + name);
+    const auto found = files.find(name);
+    runs.push_back({name, found == files.end() ? std::string() : found->second});
+    if (onRun) onRun(name);
+  }
+
+  std::map<std::string, std::string> files;  // text as written, line feeds not yet CR LF
+  std::map<std::string, bool> unwritable;
+  std::vector<std::string> events;
+  std::vector<Run> runs;
+  std::function<void(const std::string&)> onRun;
+};

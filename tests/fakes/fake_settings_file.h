@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "settings/settings_file.h"
+
+// A settings file in memory. `content` is empty when the file is missing.
+class FakeSettingsFile final : public SettingsFile {
+ public:
+  bool createExclusive() override {
+    if (content || probeFails) return false;
+    content = "";
+    return true;
+  }
+  bool openReader() override {
+    if (readerFails) return false;
+    if (!content) content = "";
+    readerOpen = true;
+    return true;
+  }
+  std::string readRest() override {
+    if (!readerOpen || !content) return {};
+    std::string rest = content->substr(std::min(readOffset, content->size()));
+    readOffset = content->size();
+    return rest;
+  }
+  void replace(std::string_view text) override {
+    ++writes;
+    if (!writerFails) content = std::string(text);
+  }
+
+  std::optional<std::string> content;
+  bool probeFails = false;
+  bool readerFails = false;
+  bool writerFails = false;
+  bool readerOpen = false;
+  std::size_t readOffset = 0;
+  int writes = 0;
+};
