@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ class FakeScriptHost final : public ScriptHost {
   }
 
   std::map<std::string, std::string> files;  // text as written, line feeds not yet CR LF
-  std::map<std::string, bool> unwritable;
+  std::set<std::string> unwritable;
   std::vector<std::string> events;
   std::vector<Run> runs;
   std::function<void(const std::string&)> onRun;
