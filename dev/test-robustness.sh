@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The robustness half of the test command: the whole test suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, each fuzzer for a short bounded time, and clang-tidy over src/.
+# Installs what is missing first (Debian). Run from anywhere; fails on the first problem.
+#
+#   VMC_FUZZ_SECONDS  seconds per fuzzer (default 45)
+#   VMC_FUZZ_RUNS     executions per fuzzer at most (default 20000000)
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+fuzz_seconds="${VMC_FUZZ_SECONDS:-45}"
+fuzz_runs="${VMC_FUZZ_RUNS:-20000000}"
+jobs="$(nproc)"
+
+# --- tools -------------------------------------------------------------------------------------
+packages=(clang libclang-rt-14-dev cmake g++ libgtest-dev googletest python3 clang-tidy)
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
+    missing+=("$package")
+  fi
+done
+if ((${#missing[@]} > 0)); then
+  echo "== installing: ${missing[*]}"
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+started=$SECONDS
+
+# --- sanitized test suite ----------------------------------------------------------------------
+echo "== asan: configure, build, test"
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+
+# --- fuzzers -----------------------------------------------------------------------------------
+echo "== fuzz: configure, build"
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
+
+summary=()
+for fuzzer in console_fuzzer dialogue_fuzzer; do
+  seeds="fuzz/corpus/${fuzzer%_fuzzer}"
+  work="build/fuzz/corpus/${fuzzer%_fuzzer}"
+  artifacts="build/fuzz/artifacts/"
+  log="build/fuzz/${fuzzer}.log"
+  mkdir -p "$work" "$artifacts"
+  echo "== fuzz: $fuzzer for ${fuzz_seconds}s (log $log)"
+  # New inputs go to the work corpus under build/; the checked-in seeds are only read.
+  if ! "build/fuzz/fuzz/$fuzzer" -max_total_time="$fuzz_seconds" -runs="$fuzz_runs" \
+      -max_len=4096 -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$artifacts" "$work" "$seeds" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "== fuzz: $fuzzer FAILED; the input is under $artifacts"
+    exit 1
+  fi
+  executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
+  summary+=("$fuzzer: ${executions:-?} executions, no failure")
+done
+printf '== fuzz: %s\n' "${summary[@]}"
+
+# --- clang-tidy --------------------------------------------------------------------------------
+echo "== clang-tidy over src/"
+python3 - build/asan/compile_commands.json <<'EOF' >build/asan/tidy-files.txt
+import json, sys
+files = sorted({e["file"] for e in json.load(open(sys.argv[1]))
+                if "/src/" in e["file"] and not e["file"].endswith("_test.cpp")})
+print("\n".join(files))
+EOF
+xargs -P "$jobs" -n 1 clang-tidy -p build/asan --quiet <build/asan/tidy-files.txt
+echo "== clang-tidy: $(wc -l <build/asan/tidy-files.txt) files clean"
+
+echo "== robustness checks passed in $((SECONDS - started))s"

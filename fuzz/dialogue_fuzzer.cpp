@@ -1,0 +1,329 @@
+// Runs the whole dialogue in memory over the fuzzer's bytes, with the settings file on disk in a
+// temporary folder, and checks that every run ends within a bound set by the input's length and
+// that every script written quotes the map name and directory safely.
+//
+// Input layout: byte 0 picks the settings file's starting state and how the input arrives; when
+// the file starts with content, two bytes give its length and the content follows; the rest is
+// the typed input.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fakes/fake_streams.h"
+#include "flow/console.h"
+#include "flow/console_streams.h"
+#include "flow/main_flow.h"
+#include "scripts/script_host.h"
+#include "settings/game_dir_store.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+constexpr std::size_t kMaxSettingsBytes = 600;
+constexpr std::size_t kMaxTypedDirectory = 249;
+// Per input byte and fixed parts of the bounds; a correct run stays far below them.
+constexpr std::size_t kFetchesPerByte = 2;
+constexpr std::size_t kOutputPerByte = 1024;
+constexpr std::size_t kScriptCallsPerByte = 8;
+constexpr std::size_t kFixedAllowance = 16384;
+
+constexpr std::string_view kToolPath = "\\tools\\q3map.exe";
+constexpr std::string_view kMapsPath = "\\korvadune\\maps\\";
+constexpr std::string_view kLaunchStart = "cd..\ncd..\n\"";
+constexpr std::string_view kLaunchMiddle =
+    "\\quake3.exe\" +set sv_pure 0 +set fs_game korvadune +set g_gametype 0 +devmap \"";
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "dialogue_fuzzer: %s\n", what);
+  std::abort();
+}
+
+void check(bool ok, const char* what) {
+  if (!ok) fail(what);
+}
+
+enum class Settings { kMissing, kFile, kDirectory };
+
+struct Case {
+  Settings settings = Settings::kMissing;
+  bool interactive = false;
+  std::string content;
+  std::string input;
+};
+
+Case parse(const std::uint8_t* data, std::size_t size) {
+  Case c;
+  std::size_t at = 0;
+  const unsigned mode = at < size ? data[at++] : 0U;
+  switch (mode % 4) {
+    case 0: c.settings = Settings::kMissing; break;
+    case 2: c.settings = Settings::kDirectory; break;
+    default: c.settings = Settings::kFile; break;
+  }
+  c.interactive = (mode & 4U) != 0;
+  if (c.settings == Settings::kFile) {
+    std::size_t length = 0;
+    if (at < size) length = data[at++];
+    if (at < size) length |= static_cast<std::size_t>(data[at++]) << 8U;
+    length = std::min(length % kMaxSettingsBytes, size - at);
+    c.content.assign(reinterpret_cast<const char*>(data) + at, length);
+    at += length;
+  }
+  c.input.assign(reinterpret_cast<const char*>(data) + at, size - at);
+  return c;
+}
+
+// The typed input, fetched as a console (one line per fetch) or a pipe delivers it; it stops the
+// run as soon as the dialogue has fetched more often than its input can justify.
+class BoundedInput final : public InputStream {
+ public:
+  BoundedInput(const std::string& text, bool interactive, std::size_t bound)
+      : in_(makeFake(text, interactive)), bound_(bound) {}
+  std::size_t fetch(char* buffer, std::size_t capacity) override {
+    check(static_cast<std::size_t>(in_.fetchCount) < bound_, "too many fetches: endless loop?");
+    return in_.fetch(buffer, capacity);
+  }
+  bool interactive() const override { return in_.interactive(); }
+
+ private:
+  static FakeInput makeFake(const std::string& text, bool interactive) {
+    if (!interactive) return FakeInput::stream(text);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t end = text.find('\n', start);
+      const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+      lines.push_back(text.substr(start, next - start));
+      start = next;
+    }
+    return FakeInput(lines, true);
+  }
+
+  FakeInput in_;
+  std::size_t bound_;
+};
+
+class BoundedOutput final : public OutputStream {
+ public:
+  explicit BoundedOutput(std::size_t bound) : bound_(bound) {}
+  bool write(const char* /*data*/, std::size_t size) override {
+    written_ += size;
+    check(written_ <= bound_, "too much output: endless loop?");
+    return true;
+  }
+
+ private:
+  std::size_t written_ = 0;
+  std::size_t bound_;
+};
+
+// Undoes the doubling of "%"; nullopt when a "%" stands alone.
+std::optional<std::string> undoubled(std::string_view text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%') {
+      if (i + 1 == text.size() || text[i + 1] != '%') return std::nullopt;
+      ++i;
+    }
+    plain += text[i];
+  }
+  return plain;
+}
+
+bool hasWhitespace(std::string_view text) {
+  for (const char ch : text) {
+    if (isWhitespace(static_cast<unsigned char>(ch))) return true;
+  }
+  return false;
+}
+
+// Reads a script text piece by piece; every check failure aborts.
+class ScriptReader {
+ public:
+  explicit ScriptReader(std::string_view text) : rest_(text) {}
+
+  void expect(std::string_view literal) {
+    check(rest_.substr(0, literal.size()) == literal, "script text differs from its pattern");
+    rest_.remove_prefix(literal.size());
+  }
+  // Everything up to the next double quote, which stays.
+  std::string_view field() {
+    const std::size_t quote = rest_.find('"');
+    check(quote != std::string_view::npos, "script field is not closed by a double quote");
+    const std::string_view taken = rest_.substr(0, quote);
+    rest_.remove_prefix(quote);
+    return taken;
+  }
+  void expectEnd() const { check(rest_.empty(), "script text goes on past its end"); }
+
+ private:
+  std::string_view rest_;
+};
+
+// The script text as written, with the directory and the map name taken apart from it.
+class ScriptChecker {
+ public:
+  // `typed` is the input when its text can be matched byte for byte, else null.
+  explicit ScriptChecker(const std::string* typed) : typed_(typed) {}
+
+  void checkScript(const std::string& name, const std::string& text) {
+    if (name == "runmap.bat") {
+      ScriptReader reader(text);
+      reader.expect(kLaunchStart);
+      checkDirectory(reader.field());
+      reader.expect(kLaunchMiddle);
+      checkMapName(reader.field());
+      reader.expect("\"");
+      reader.expectEnd();
+      return;
+    }
+    std::string_view switches;
+    if (name == "zelkcfastvis.bat") {
+      switches = " \"-vis\" \"-fast\"";
+    } else if (name == "zelkcvis.bat") {
+      switches = " \"-vis\"";
+    } else if (name == "zelkclight.bat") {
+      switches = text.find("\"-extra\"") == std::string::npos ? " \"-light\""
+                                                                : " \"-light\" \"-extra\"";
+    } else {
+      check(name == "zelkcbsp.bat", "a script with an unknown name");
+    }
+    ScriptReader reader(text);
+    reader.expect(name == "zelkcbsp.bat" ? "\"" : " \"");
+    const std::string_view toolPath = reader.field();
+    check(toolPath.size() >= kToolPath.size() &&
+              toolPath.substr(toolPath.size() - kToolPath.size()) == kToolPath,
+          "program path does not end in the compiler");
+    const std::string_view directory = toolPath.substr(0, toolPath.size() - kToolPath.size());
+    checkDirectory(directory);
+    reader.expect("\"");
+    reader.expect(switches);
+    reader.expect(" \"");
+    reader.expect(directory);
+    reader.expect(kMapsPath);
+    checkMapName(reader.field());
+    reader.expect("\"");
+    reader.expectEnd();
+  }
+
+ private:
+  static void checkDirectory(std::string_view escaped) {
+    const std::optional<std::string> directory = undoubled(escaped);
+    check(directory.has_value(), "a lone % in the directory of a script");
+    check(directory->size() <= MainFlow::kMaxMapName, "directory longer than 255 characters");
+  }
+
+  void checkMapName(std::string_view escaped) const {
+    const std::optional<std::string> map = undoubled(escaped);
+    check(map.has_value(), "a lone % in the map name of a script");
+    check(!map->empty(), "empty map name in a script");
+    check(map->size() <= MainFlow::kMaxMapName, "map name longer than 255 characters");
+    check(!hasWhitespace(*map), "map name with whitespace in a script");
+    check(typed_ == nullptr || typed_->find(*map) != std::string::npos,
+          "map name that was never typed");
+  }
+
+  const std::string* typed_;
+};
+
+// A script host that only records, checking each script as it is written.
+class CheckingScriptHost final : public ScriptHost {
+ public:
+  CheckingScriptHost(const std::string* typed, std::size_t bound) : checker_(typed), bound_(bound) {}
+
+  void writeScript(const std::string& name, const std::string& text) override {
+    count();
+    checker_.checkScript(name, text);
+  }
+  void runCommand(const std::string& name) override {
+    count();
+    check(name == "zelkcbsp.bat" || name == "zelkcfastvis.bat" || name == "zelkcvis.bat" ||
+              name == "zelkclight.bat" || name == "runmap.bat",
+          "ran a command that is no script of the tool");
+  }
+
+ private:
+  void count() { check(++calls_ <= bound_, "too many scripts: endless loop?"); }
+
+  ScriptChecker checker_;
+  std::size_t bound_;
+  std::size_t calls_ = 0;
+};
+
+void removeSettings() {
+  const char* name = GameDirStore::kFileName;
+  if (std::remove(name) != 0) rmdir(name);
+}
+
+void prepareSettings(const Case& c) {
+  removeSettings();
+  if (c.settings == Settings::kDirectory) {
+    check(mkdir(GameDirStore::kFileName, 0700) == 0, "cannot make the settings folder");
+  } else if (c.settings == Settings::kFile) {
+    std::ofstream file(GameDirStore::kFileName, std::ios::binary);
+    file << c.content;
+    check(static_cast<bool>(file), "cannot write the settings file");
+  }
+}
+
+std::optional<std::string> settingsContent() {
+  struct stat info {};
+  if (stat(GameDirStore::kFileName, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  std::ifstream file(GameDirStore::kFileName, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::array<char, 64> folder{};
+
+void leaveFolder() {
+  removeSettings();
+  if (chdir("/") == 0) rmdir(folder.data());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  std::snprintf(folder.data(), folder.size(), "/tmp/vmc-dialogue-fuzz-XXXXXX");
+  check(mkdtemp(folder.data()) != nullptr, "cannot make a temporary folder");
+  check(chdir(folder.data()) == 0, "cannot enter the temporary folder");
+  std::atexit(leaveFolder);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Case c = parse(data, size);
+  prepareSettings(c);
+  const std::size_t length = c.input.size() + 1;
+  {
+    BoundedInput in(c.input, c.interactive, kFetchesPerByte * length + 16);
+    BoundedOutput out(kOutputPerByte * length + kFixedAllowance);
+    Console console(in, out);
+    DiskSettingsFile settings(GameDirStore::kFileName);
+    // A typed line with 0x1A in it loses its rest, so only a stream keeps words whole.
+    CheckingScriptHost host(c.interactive ? nullptr : &c.input, kScriptCallsPerByte * length + 16);
+    MainFlow(console, settings, host).run();
+  }
+
+  // The file keeps its starting bytes or holds a directory as the dialogue stores it.
+  const std::optional<std::string> stored = settingsContent();
+  if (c.settings == Settings::kDirectory) {
+    check(!stored.has_value(), "the settings folder was replaced");
+  } else if (stored && !(c.settings == Settings::kFile && *stored == c.content)) {
+    check(stored->size() <= kMaxTypedDirectory, "stored directory longer than 249 bytes");
+    check(stored->find(' ') == std::string::npos, "stored directory holds a space");
+    check(stored->find('\n') == std::string::npos, "stored directory holds a line feed");
+  }
+  return 0;
+}
