@@ -13,18 +13,8 @@ fuzz_runs="${VMC_FUZZ_RUNS:-20000000}"
 jobs="$(nproc)"
 
 # --- tools -------------------------------------------------------------------------------------
-packages=(clang libclang-rt-14-dev cmake g++ libgtest-dev googletest python3 clang-tidy)
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
-    missing+=("$package")
-  fi
-done
-if ((${#missing[@]} > 0)); then
-  echo "== installing: ${missing[*]}"
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash dev/install-packages.sh clang libclang-rt-14-dev cmake g++ make libgtest-dev googletest \
+  python3 clang-tidy
 
 started=$SECONDS
 
