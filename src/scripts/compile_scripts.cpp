@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "flow/console.h"
 #include "scripts/script_host.h"
@@ -42,6 +43,8 @@ struct Preset {
 
 constexpr const char* kInto = " into ";
 
+// Preset 1's completion names the map only once and has no leading line feed: that is the
+// message as it stands, not a slip to tidy up.
 constexpr std::array<Preset, 5> kPresets{{
     {"\nBSP option selected...\n", {&kBsp}, "Finished compiling ", false, ".bsp format.\n\n"},
     {"\nBSP-Fastvis option selected...\n",
