@@ -56,9 +56,15 @@ Case parse(const std::uint8_t* data, std::size_t size) {
   std::size_t at = 0;
   const unsigned mode = at < size ? data[at++] : 0U;
   switch (mode % 3) {
-    case 0: c.feed = Feed::kStream; break;
-    case 1: c.feed = Feed::kTypedLines; break;
-    default: c.feed = Feed::kChunks; break;
+    case 0:
+      c.feed = Feed::kStream;
+      break;
+    case 1:
+      c.feed = Feed::kTypedLines;
+      break;
+    default:
+      c.feed = Feed::kChunks;
+      break;
   }
   c.chunk = (mode / 3) % 16 + 1;
   const std::size_t count = at < size ? data[at++] % (kMaxCalls + 1) : 0;
@@ -69,9 +75,15 @@ Case parse(const std::uint8_t* data, std::size_t size) {
   return c;
 }
 
-std::size_t wordLimit(unsigned param) { return param == kSystemParam ? 255 : param; }
-std::size_t lineLimit(unsigned param) { return param == kSystemParam ? 250 : param + 1; }
-std::size_t discardCount(unsigned param) { return param == kSystemParam ? 256 : param; }
+std::size_t wordLimit(unsigned param) {
+  return param == kSystemParam ? 255 : param;
+}
+std::size_t lineLimit(unsigned param) {
+  return param == kSystemParam ? 250 : param + 1;
+}
+std::size_t discardCount(unsigned param) {
+  return param == kSystemParam ? 256 : param;
+}
 
 FakeInput makeInput(const Case& c) {
   if (c.feed == Feed::kStream) return FakeInput::stream(c.input);
@@ -182,8 +194,12 @@ Results apply(Session& s, Call call) {
       r.line = kWordSentinel;
       r.taken = console.readLine(r.line, lineLimit(call.param));
       break;
-    case Kind::kDiscard: console.discardLine(discardCount(call.param)); break;
-    case Kind::kDrop: console.dropUnreadableAnswer(); break;
+    case Kind::kDiscard:
+      console.discardLine(discardCount(call.param));
+      break;
+    case Kind::kDrop:
+      console.dropUnreadableAnswer();
+      break;
     case Kind::kPrint: {
       std::string text;
       while (text.size() < call.param * 23U) text += kPrintPattern;
@@ -198,8 +214,12 @@ Results apply(Session& s, Call call) {
           console.endLine();
           s.printed += '\n';
           break;
-        case 1: console.flushOutput(); break;
-        case 2: s.out.failing = !s.out.failing; break;
+        case 1:
+          console.flushOutput();
+          break;
+        case 2:
+          s.out.failing = !s.out.failing;
+          break;
         default:
           console.print('\n');
           s.printed += '\n';
@@ -210,7 +230,9 @@ Results apply(Session& s, Call call) {
   return r;
 }
 
-bool isReader(Kind kind) { return kind <= Kind::kDiscard; }
+bool isReader(Kind kind) {
+  return kind <= Kind::kDiscard;
+}
 
 // Reads everything the console still has, through the console itself; nullopt when an
 // unreadable answer blocks the input.
@@ -276,7 +298,8 @@ void checkResults(Kind kind, unsigned param, const Results& r, bool stoppedAfter
         check(stoppedAfter, "readLine failed but the input is not stopped");
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -294,11 +317,14 @@ void checkConsumed(Kind kind, unsigned param, const Results& r, std::size_t cons
     case Kind::kAnswer:
       check(!r.taken || consumed >= 1, "a reader stored a value without consuming input");
       break;
-    case Kind::kLine: check(consumed == r.line.size(), "readLine consumed other than it stored"); break;
+    case Kind::kLine:
+      check(consumed == r.line.size(), "readLine consumed other than it stored");
+      break;
     case Kind::kDiscard:
       check(consumed <= discardCount(param) + 1, "discardLine dropped more than count and LF");
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -341,8 +367,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(call.kind != Kind::kLine || r.line.empty(), "readLine stored text while stopped");
       continue;
     }
-    const bool flushesAlways = call.kind == Kind::kWord || call.kind == Kind::kNumber ||
-                               call.kind == Kind::kAnswer;
+    const bool flushesAlways =
+        call.kind == Kind::kWord || call.kind == Kind::kNumber || call.kind == Kind::kAnswer;
     if (flushesAlways && !s.out.failed) {
       check(s.out.text == withCrLf(s.printed), "a reader left printed text pending");
     }

@@ -41,9 +41,10 @@ constexpr std::size_t kFixedAllowance = 16384;
 
 constexpr std::string_view kToolPath = "\\tools\\q3map.exe";
 constexpr std::string_view kMapsPath = "\\korvadune\\maps\\";
+constexpr std::string_view kGamePath = "\\quake3.exe";
 constexpr std::string_view kLaunchStart = "cd..\ncd..\n\"";
 constexpr std::string_view kLaunchMiddle =
-    "\\quake3.exe\" +set sv_pure 0 +set fs_game korvadune +set g_gametype 0 +devmap \"";
+    "\" +set sv_pure 0 +set fs_game korvadune +set g_gametype 0 +devmap \"";
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "dialogue_fuzzer: %s\n", what);
@@ -68,9 +69,15 @@ Case parse(const std::uint8_t* data, std::size_t size) {
   std::size_t at = 0;
   const unsigned mode = at < size ? data[at++] : 0U;
   switch (mode % 4) {
-    case 0: c.settings = Settings::kMissing; break;
-    case 2: c.settings = Settings::kDirectory; break;
-    default: c.settings = Settings::kFile; break;
+    case 0:
+      c.settings = Settings::kMissing;
+      break;
+    case 2:
+      c.settings = Settings::kDirectory;
+      break;
+    default:
+      c.settings = Settings::kFile;
+      break;
   }
   c.interactive = (mode & 4U) != 0;
   if (c.settings == Settings::kFile) {
@@ -182,7 +189,7 @@ class ScriptChecker {
     if (name == "runmap.bat") {
       ScriptReader reader(text);
       reader.expect(kLaunchStart);
-      checkDirectory(reader.field());
+      checkDirectory(withoutSuffix(reader.field(), kGamePath));
       reader.expect(kLaunchMiddle);
       checkMapName(reader.field());
       reader.expect("\"");
@@ -195,18 +202,14 @@ class ScriptChecker {
     } else if (name == "zelkcvis.bat") {
       switches = " \"-vis\"";
     } else if (name == "zelkclight.bat") {
-      switches = text.find("\"-extra\"") == std::string::npos ? " \"-light\""
-                                                                : " \"-light\" \"-extra\"";
+      switches =
+          text.find("\"-extra\"") == std::string::npos ? " \"-light\"" : " \"-light\" \"-extra\"";
     } else {
       check(name == "zelkcbsp.bat", "a script with an unknown name");
     }
     ScriptReader reader(text);
     reader.expect(name == "zelkcbsp.bat" ? "\"" : " \"");
-    const std::string_view toolPath = reader.field();
-    check(toolPath.size() >= kToolPath.size() &&
-              toolPath.substr(toolPath.size() - kToolPath.size()) == kToolPath,
-          "program path does not end in the compiler");
-    const std::string_view directory = toolPath.substr(0, toolPath.size() - kToolPath.size());
+    const std::string_view directory = withoutSuffix(reader.field(), kToolPath);
     checkDirectory(directory);
     reader.expect("\"");
     reader.expect(switches);
@@ -219,6 +222,12 @@ class ScriptChecker {
   }
 
  private:
+  static std::string_view withoutSuffix(std::string_view path, std::string_view program) {
+    check(path.size() >= program.size() && path.substr(path.size() - program.size()) == program,
+          "program path does not end in the program");
+    return path.substr(0, path.size() - program.size());
+  }
+
   static void checkDirectory(std::string_view escaped) {
     const std::optional<std::string> directory = undoubled(escaped);
     check(directory.has_value(), "a lone % in the directory of a script");
@@ -241,7 +250,8 @@ class ScriptChecker {
 // A script host that only records, checking each script as it is written.
 class CheckingScriptHost final : public ScriptHost {
  public:
-  CheckingScriptHost(const std::string* typed, std::size_t bound) : checker_(typed), bound_(bound) {}
+  CheckingScriptHost(const std::string* typed, std::size_t bound)
+      : checker_(typed), bound_(bound) {}
 
   void writeScript(const std::string& name, const std::string& text) override {
     count();
@@ -262,17 +272,21 @@ class CheckingScriptHost final : public ScriptHost {
   std::size_t calls_ = 0;
 };
 
+// The settings file by its full name in a folder of this process's own, so that libFuzzer's
+// relative paths keep working.
+std::string settingsPath;  // NOLINT(cert-err58-cpp): set once, before the first run
+std::array<char, 64> folder{};
+
 void removeSettings() {
-  const char* name = GameDirStore::kFileName;
-  if (std::remove(name) != 0) rmdir(name);
+  if (std::remove(settingsPath.c_str()) != 0) rmdir(settingsPath.c_str());
 }
 
 void prepareSettings(const Case& c) {
   removeSettings();
   if (c.settings == Settings::kDirectory) {
-    check(mkdir(GameDirStore::kFileName, 0700) == 0, "cannot make the settings folder");
+    check(mkdir(settingsPath.c_str(), 0700) == 0, "cannot make the settings folder");
   } else if (c.settings == Settings::kFile) {
-    std::ofstream file(GameDirStore::kFileName, std::ios::binary);
+    std::ofstream file(settingsPath, std::ios::binary);
     file << c.content;
     check(static_cast<bool>(file), "cannot write the settings file");
   }
@@ -280,16 +294,14 @@ void prepareSettings(const Case& c) {
 
 std::optional<std::string> settingsContent() {
   struct stat info {};
-  if (stat(GameDirStore::kFileName, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  std::ifstream file(GameDirStore::kFileName, std::ios::binary);
+  if (stat(settingsPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  std::ifstream file(settingsPath, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-std::array<char, 64> folder{};
-
 void leaveFolder() {
   removeSettings();
-  if (chdir("/") == 0) rmdir(folder.data());
+  rmdir(folder.data());
 }
 
 }  // namespace
@@ -297,7 +309,7 @@ void leaveFolder() {
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   std::snprintf(folder.data(), folder.size(), "/tmp/vmc-dialogue-fuzz-XXXXXX");
   check(mkdtemp(folder.data()) != nullptr, "cannot make a temporary folder");
-  check(chdir(folder.data()) == 0, "cannot enter the temporary folder");
+  settingsPath = std::string(folder.data()) + "/" + GameDirStore::kFileName;
   std::atexit(leaveFolder);
   return 0;
 }
@@ -310,7 +322,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BoundedInput in(c.input, c.interactive, kFetchesPerByte * length + 16);
     BoundedOutput out(kOutputPerByte * length + kFixedAllowance);
     Console console(in, out);
-    DiskSettingsFile settings(GameDirStore::kFileName);
+    DiskSettingsFile settings(settingsPath);
     // A typed line with 0x1A in it loses its rest, so only a stream keeps words whole.
     CheckingScriptHost host(c.interactive ? nullptr : &c.input, kScriptCallsPerByte * length + 16);
     MainFlow(console, settings, host).run();
