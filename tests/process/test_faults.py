@@ -1,0 +1,182 @@
+"""Faults around the process: standard output that fails, standard input that cannot be read,
+script files that cannot be written. The tool must neither die nor hang, and must still read
+every answer and write its scripts and settings."""
+
+import json
+import os
+import select
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+EXE = os.environ["VMC_EXE"]
+STAND_IN_CMD = os.environ["VMC_STAND_IN_CMD"]
+HANG_GUARD = 120  # seconds; only there to turn a hang into a failure
+
+SETTINGS = "zelkdir.dat"
+SCRIPTS = ["zelkcbsp.bat", "zelkcfastvis.bat", "zelkcvis.bat", "zelkclight.bat", "runmap.bat"]
+FIRST_RUN = (b"\r\nThis is your first time running the Vantorm Map Compiler.\r\n"
+             b"Please enter your Quake III Arena directory.\r\nDirectory: ")
+ACTION_MENU = (b"Which action would you like to perform?\r\n1 - Compile a map\r\n"
+               b"2 - Change Q3A dir\r\nWhich num?: ")
+# A first run that changes the directory, runs preset 5 and the launch, then preset 2: every
+# kind of answer and every file the tool writes.
+TYPED = (b"C:\\Games\\Quake III Arena\n2\nD:\\New 100% Dir\n1\nmymap\n5\ny\nn\n"
+         b"second\n2\nn\ny\n")
+
+
+class FaultTestCase(unittest.TestCase):
+
+    def setUp(self):
+        temp = tempfile.TemporaryDirectory()
+        self.addCleanup(temp.cleanup)
+        self.root = Path(temp.name)
+
+    def folder(self, name):
+        folder = self.root / name
+        folder.mkdir()
+        return folder
+
+    def start(self, cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, close_fd=None):
+        """Starts the tool with the stand-in interpreter, which records each call."""
+        env = {k: v for k, v in os.environ.items() if k != "COMSPEC"}
+        env["COMSPEC"] = STAND_IN_CMD
+        env["VMC_RECORD_LOG"] = str(cwd) + ".log"
+
+        def close_in_child():
+            os.close(close_fd)
+
+        return subprocess.Popen([EXE], cwd=cwd, env=env, stdin=stdin, stdout=stdout,
+                                stderr=subprocess.PIPE,
+                                preexec_fn=close_in_child if close_fd is not None else None)
+
+    def finish(self, process, typed):
+        """Feeds the rest of the input; the tool must end by itself, cleanly."""
+        out, err = process.communicate(typed, timeout=HANG_GUARD)
+        self.assertEqual(process.returncode, 0)  # negative: killed by a signal
+        self.assertEqual(err, b"")  # sanitizer reports land here
+        return out
+
+    def run_tool(self, cwd, typed, **streams):
+        return self.finish(self.start(cwd, **streams), typed)
+
+    def files(self, cwd):
+        """The settings file and the scripts as they lie on disk; a folder stays a folder."""
+        found = {}
+        for name in [SETTINGS] + SCRIPTS:
+            path = cwd / name
+            if path.is_dir():
+                found[name] = "folder"
+            elif path.exists():
+                found[name] = path.read_bytes()
+        return found
+
+    def interpreter_calls(self, cwd):
+        """The script each interpreter call was given, and whether it could read it."""
+        log = Path(str(cwd) + ".log")
+        if not log.exists():
+            return []
+        records = [json.loads(line) for line in log.read_text().splitlines()]
+        return [(bytes.fromhex(r["argv"][2]).decode(), r["script"] is not None)
+                for r in records if r["who"] == "cmd"]
+
+
+class BrokenOutput(FaultTestCase):
+
+    def test_output_that_fails_loses_nothing_but_the_output(self):
+        baseline = self.folder("baseline")
+        self.run_tool(baseline, TYPED)
+        expected_files = self.files(baseline)
+        expected_calls = self.interpreter_calls(baseline)
+        self.assertEqual(expected_files[SETTINGS], b"D:\\New*100%*Dir")
+        self.assertEqual(len(expected_calls), 6)
+
+        def closed_pipe(cwd):
+            read_end, write_end = os.pipe()
+            os.close(read_end)
+            process = self.start(cwd, stdout=write_end)
+            os.close(write_end)
+            self.finish(process, TYPED)
+
+        def pipe_closed_after_the_first_prompt(cwd):
+            read_end, write_end = os.pipe()
+            process = self.start(cwd, stdout=write_end)
+            os.close(write_end)
+            # The tool waits for the directory with its prompt written out; then the reader goes.
+            shown = b""
+            while len(shown) < len(FIRST_RUN):
+                ready, _, _ = select.select([read_end], [], [], HANG_GUARD)
+                self.assertTrue(ready, "no first-run prompt")
+                chunk = os.read(read_end, len(FIRST_RUN) - len(shown))
+                self.assertTrue(chunk, "output ended before the first-run prompt")
+                shown += chunk
+            self.assertEqual(shown, FIRST_RUN)
+            os.close(read_end)
+            self.finish(process, TYPED)
+
+        def full_device(cwd):
+            with open("/dev/full", "wb") as full:
+                self.run_tool(cwd, TYPED, stdout=full)
+
+        def closed_descriptor(cwd):
+            # Files the tool opens may now get descriptor 1; its output must not reach them.
+            self.run_tool(cwd, TYPED, stdout=None, close_fd=1)
+
+        for run in (closed_pipe, pipe_closed_after_the_first_prompt, full_device,
+                    closed_descriptor):
+            with self.subTest(run.__name__):
+                cwd = self.folder(run.__name__)
+                run(cwd)
+                self.assertEqual(self.files(cwd), expected_files)
+                self.assertEqual(self.interpreter_calls(cwd), expected_calls)
+
+
+class BrokenInput(FaultTestCase):
+
+    def test_input_that_cannot_be_read_ends_at_the_first_prompt(self):
+        # (standard input, settings file or None for a first run, output, settings afterwards)
+        cases = [
+            ("closed", None, FIRST_RUN + b"\r\n", b""),
+            ("closed", b"C:\\x", ACTION_MENU + b"\r\n", b"C:\\x"),
+            ("folder", b"C:\\x", ACTION_MENU + b"\r\n", b"C:\\x"),
+        ]
+        for stdin, stored, expected, settings in cases:
+            with self.subTest(stdin=stdin, first_run=stored is None):
+                cwd = self.folder("%s-%s" % (stdin, stored is None))
+                if stored is not None:
+                    (cwd / SETTINGS).write_bytes(stored)
+                if stdin == "closed":
+                    process = self.start(cwd, stdin=None, close_fd=0)
+                else:
+                    folder = os.open(cwd, os.O_RDONLY)
+                    process = self.start(cwd, stdin=folder)
+                    os.close(folder)
+                out = self.finish(process, None)
+                self.assertEqual(out, expected)
+                self.assertEqual((cwd / SETTINGS).read_bytes(), settings)
+
+
+class UnwritableScripts(FaultTestCase):
+
+    def test_scripts_that_are_folders_are_still_run_and_the_dialogue_goes_on(self):
+        cwd = self.folder("work")
+        (cwd / SETTINGS).write_bytes(b"C:\\Q3")
+        for name in SCRIPTS:
+            (cwd / name).mkdir()
+
+        out = self.run_tool(cwd, b"1\nmymap\n5\ny\nn\nsecond\n2\nn\ny\n")
+
+        self.assertEqual(self.interpreter_calls(cwd), [
+            ("zelkcbsp.bat", False), ("zelkcvis.bat", False), ("zelkclight.bat", False),
+            ("runmap.bat", False), ("zelkcbsp.bat", False), ("zelkcfastvis.bat", False)])
+        self.assertEqual(self.files(cwd), dict({SETTINGS: b"C:\\Q3"},
+                                               **{name: "folder" for name in SCRIPTS}))
+        self.assertTrue(out.endswith(
+            b"\r\nFinished compiling second into second.bsp with a fastvis performed.\r\n\r\n"
+            b"Would you like to run your map in Vantorm? (y/n): \r\n"
+            b"\r\nWould you like to quit? (y/n): "))
+
+
+if __name__ == "__main__":
+    unittest.main()
