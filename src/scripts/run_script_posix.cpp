@@ -7,7 +7,8 @@
 
 #include "scripts/script_host.h"
 
-extern char** environ;
+// POSIX leaves declaring it to the program; glibc happens to declare it too.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace {
 
