@@ -8,29 +8,19 @@ import tempfile
 import unittest
 from pathlib import Path
 
+import harness
+from harness import crlf
+
 EXE = os.environ["VMC_EXE"]
 STAND_IN_CMD = os.environ["VMC_STAND_IN_CMD"]
 RECORDER = os.environ["VMC_RECORDER"]
 
-ACTION_MENU = (
-    b"Which action would you like to perform?\r\n"
-    b"1 - Compile a map\r\n"
-    b"2 - Change Q3A dir\r\n"
-    b"Which num?: "
-)
-MAP_PROMPT = b"\r\nEnter the map you wish to compile: \r\n"  # with the line end after the word
-COMPILE_MENU = (
-    b'\r\nSelect the number for the compile you wish to perform or press "0" to quit.\r\n'
-    b"0 - Quit\r\n"
-    b"1 - BSP\r\n"
-    b"2 - BSP-Fastvis\r\n"
-    b"3 - BSP-Vis\r\n"
-    b"4 - BSP-Vis-Light (Final compile)\r\n"
-    b"5 - BSP-Vis-Light -extra\r\n"
-    b"Which num?: "
-)
-RUN_QUESTION = b"Would you like to run your map in Vantorm? (y/n): \r\n"
-QUIT_QUESTION = b"\r\nWould you like to quit? (y/n): "
+# What reaches the console up to each answer, line ends of the answers read with endLine included.
+ACTION_MENU = crlf(harness.ACTION_MENU)
+MAP_PROMPT = crlf(harness.MAP_PROMPT + "\n")
+COMPILE_MENU = crlf(harness.COMPILE_MENU)
+RUN_QUESTION = crlf(harness.RUN_QUESTION + "\n")
+QUIT_QUESTION = crlf(harness.QUIT_QUESTION)
 SELECTION_4 = b"\r\nBSP-Vis-Light option selected...\r\n"
 COMPLETION_4 = b"\r\nFinished compiling mymap into mymap.bsp with a full vis and light performed.\r\n\r\n"
 CANNOT_COMPILE = (
@@ -78,7 +68,10 @@ class ScriptsTest(unittest.TestCase):
             env["COMSPEC"] = comspec
         if path is not None:
             env["PATH"] = path
-        done = subprocess.run([EXE], input=typed, stdout=subprocess.PIPE, cwd=self.work, env=env)
+        done = subprocess.run(
+            [EXE], input=typed, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.work, env=env
+        )
+        self.assertEqual(done.stderr, b"")
         return done.stdout
 
     def calls(self, who=None):
@@ -92,6 +85,8 @@ class ScriptsTest(unittest.TestCase):
                 "argv": [bytes.fromhex(a) for a in raw["argv"]],
                 "cwd": bytes.fromhex(raw["cwd"]),
             }
+            if raw["who"] == "recorder":
+                record["sigpipe_ignored"] = raw["sigpipe_ignored"]
             if raw["who"] == "cmd":
                 record["script"] = None if raw["script"] is None else bytes.fromhex(raw["script"])
                 record["batch_files"] = {
@@ -137,6 +132,8 @@ class ScriptsTest(unittest.TestCase):
             [c["argv"] for c in self.calls("recorder")],
             [[q3map, map_path], [q3map, b"-vis", map_path], [q3map, b"-light", map_path]],
         )
+        # The tool ignores SIGPIPE for itself; the programs it starts get the default back.
+        self.assertEqual([c["sigpipe_ignored"] for c in self.calls("recorder")], [False] * 3)
 
         # The selection message comes before the first marker and the completion after the last.
         interpreter = b""
