@@ -4,17 +4,18 @@
 // Input layout: byte 0 picks how the input arrives, byte 1 the number of calls, then one byte
 // per call, then the typed input itself.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "fakes/fake_streams.h"
 #include "flow/console.h"
 #include "flow/console_streams.h"
 
@@ -85,25 +86,34 @@ std::size_t discardCount(unsigned param) {
   return param == kSystemParam ? 256 : param;
 }
 
-FakeInput makeInput(const Case& c) {
-  if (c.feed == Feed::kStream) return FakeInput::stream(c.input);
-  std::vector<std::string> pieces;
-  if (c.feed == Feed::kTypedLines) {
-    // A console delivers one typed line, line feed included, per fetch.
-    std::size_t start = 0;
-    while (start < c.input.size()) {
-      const std::size_t end = c.input.find('\n', start);
-      const std::size_t next = end == std::string::npos ? c.input.size() : end + 1;
-      pieces.push_back(c.input.substr(start, next - start));
-      start = next;
+// Serves the input as the case says: as much as asked, one typed line per fetch as a console
+// does, or in pieces of a fixed size. It copies nothing, since every call replays the case.
+class CaseInput final : public InputStream {
+ public:
+  explicit CaseInput(const Case& c) : case_(c) {}
+
+  std::size_t fetch(char* buffer, std::size_t capacity) override {
+    ++fetchCount;
+    const std::string& text = case_.input;
+    std::size_t n = std::min(capacity, text.size() - offset_);
+    if (case_.feed == Feed::kTypedLines) {
+      const std::size_t lineFeed = text.find('\n', offset_);
+      if (lineFeed != std::string::npos) n = std::min(n, lineFeed + 1 - offset_);
+    } else if (case_.feed == Feed::kChunks) {
+      n = std::min(n, case_.chunk - offset_ % case_.chunk);
     }
-    return FakeInput(pieces, true);
+    std::memcpy(buffer, text.data() + offset_, n);
+    offset_ += n;
+    return n;
   }
-  for (std::size_t start = 0; start < c.input.size(); start += c.chunk) {
-    pieces.push_back(c.input.substr(start, c.chunk));
-  }
-  return FakeInput(pieces, false);
-}
+  bool interactive() const override { return case_.feed == Feed::kTypedLines; }
+
+  int fetchCount = 0;
+
+ private:
+  const Case& case_;
+  std::size_t offset_ = 0;
+};
 
 // What a non-interactive source delivers: nothing from 0x1A on, and CR LF read as LF.
 std::string translated(const std::string& raw) {
@@ -152,9 +162,9 @@ class CheckedOutput final : public OutputStream {
 
 // One console over one input, with everything printed to it recorded.
 struct Session {
-  explicit Session(const Case& c) : in(makeInput(c)), console(std::make_unique<Console>(in, out)) {}
+  explicit Session(const Case& c) : in(c), console(std::make_unique<Console>(in, out)) {}
 
-  FakeInput in;
+  CaseInput in;
   CheckedOutput out;
   // On the heap, so that a write past the console's own buffers meets a red zone.
   std::unique_ptr<Console> console;
@@ -352,7 +362,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Results r = apply(s, call);
     const bool stoppedAfter = s.console->inputStopped();
     check(!endedBefore || s.console->inputEnded(), "the end of input was forgotten");
-    const std::optional<std::size_t> remainingNow = remainingAfter(c, i + 1);
+    // Output calls leave the input alone, so only readers and drops need a replay.
+    const bool touchesInput = isReader(call.kind) || call.kind == Kind::kDrop;
+    const std::optional<std::size_t> remainingNow =
+        touchesInput ? remainingAfter(c, i + 1) : remaining;
 
     if (!isReader(call.kind)) {
       remaining = remainingNow;
