@@ -33,8 +33,8 @@ class Console {
   // refused (kTooLong); kNone when the input stopped before a word. `word` changes on kTaken only.
   Word readWord(std::string& word, std::size_t maxLength);
   // Skips whitespace and reads an integer (octal after 0, hexadecimal after 0x, at most 15
-  // characters, clamped). No digit stores 0, consumes nothing and makes the answer unreadable.
-  // False when no value was stored.
+  // characters, clamped). No digit stores 0 and makes the answer unreadable, which stops the
+  // input until dropUnreadableAnswer. False when no value was stored.
   bool readNumber(std::int32_t& value);
   // Skips whitespace and takes one byte. False when no byte was left.
   bool readAnswer(char& answer);
@@ -74,6 +74,5 @@ class Console {
   std::size_t position_ = 0;
   std::size_t lineStart_ = 0;
   bool sourceEnded_ = false;
-  std::string givenBack_;  // characters a failed number returned, next one last
   Input input_ = Input::kOpen;
 };

@@ -15,8 +15,8 @@ void decodeDirectory(std::string& directory);
 class GameDirStore {
  public:
   static constexpr const char* kFileName = "zelkdir.dat";
-  static constexpr std::size_t kMaxStored = 255;   // characters taken from one stored word
-  static constexpr std::size_t kLineLimit = 250;   // readLine limit: 249 characters
+  static constexpr std::size_t kMaxStored = 255;  // characters taken from one stored word
+  static constexpr std::size_t kLineLimit = 250;  // readLine limit: 249 characters
   static constexpr std::size_t kDiscardCount = 256;
 
   GameDirStore(Console& console, SettingsFile& file);

@@ -1,0 +1,32 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "flow/console_streams.h"
+
+StandardInput::StandardInput() : interactive_(isatty(STDIN_FILENO) == 1) {}
+
+std::size_t StandardInput::fetch(char* buffer, std::size_t capacity) {
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, buffer, capacity);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return 0;
+  }
+}
+
+StandardOutput::StandardOutput() {
+  // A reader that went away must not kill the program; the failed write stops the output.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool StandardOutput::write(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}

@@ -1,0 +1,36 @@
+#include <fcntl.h>
+#include <io.h>
+
+#include <climits>
+
+#include "flow/console_streams.h"
+
+namespace {
+constexpr int kStdin = 0;
+constexpr int kStdout = 1;
+}  // namespace
+
+// The console does its own line-end and Ctrl+Z handling, so the C runtime must change nothing.
+StandardInput::StandardInput() : interactive_(_isatty(kStdin) != 0) {
+  _setmode(kStdin, _O_BINARY);
+}
+
+std::size_t StandardInput::fetch(char* buffer, std::size_t capacity) {
+  const int n = _read(kStdin, buffer, static_cast<unsigned>(capacity));
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+StandardOutput::StandardOutput() {
+  _setmode(kStdout, _O_BINARY);
+}
+
+bool StandardOutput::write(const char* data, std::size_t size) {
+  while (size > 0) {
+    const unsigned chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
+    const int n = _write(kStdout, data, chunk);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}

@@ -1,0 +1,140 @@
+#include "flow/main_flow.h"
+
+#include "flow/console.h"
+
+namespace {
+
+constexpr const char* kActionMenu =
+    "Which action would you like to perform?\n"
+    "1 - Compile a map\n"
+    "2 - Change Q3A dir\n"
+    "Which num?: ";
+constexpr const char* kActionNotValid = "\nYour selection was not valid, please try again.\n";
+constexpr const char* kMapPrompt = "\nEnter the map you wish to compile: ";
+constexpr const char* kMapNameTooLong =
+    "A map name has at most 255 characters; please enter a shorter one.\n";
+// The menu's first line carries no line feed of its own; it is printed apart.
+constexpr const char* kCompileMenuTitle =
+    "\nSelect the number for the compile you wish to perform or press \"0\" to quit.";
+constexpr const char* kCompileMenu =
+    "0 - Quit\n"
+    "1 - BSP\n"
+    "2 - BSP-Fastvis\n"
+    "3 - BSP-Vis\n"
+    "4 - BSP-Vis-Light (Final compile)\n"
+    "5 - BSP-Vis-Light -extra\n"
+    "Which num?: ";
+constexpr const char* kRunQuestion = "Would you like to run your map in Vantorm? (y/n): ";
+constexpr const char* kRunNotValid = "Invaild entry! Map will not run.\n";
+constexpr const char* kQuitQuestion = "\nWould you like to quit? (y/n): ";
+constexpr const char* kQuitNotValid = "\nInvaild entry!\n";
+
+constexpr std::int32_t kCompileAction = 1;
+constexpr std::int32_t kChangeDirAction = 2;
+constexpr std::uint32_t kLastPreset = 5;
+
+bool isYes(char answer) {
+  return answer == 'y' || answer == 'Y';
+}
+bool isNo(char answer) {
+  return answer == 'n' || answer == 'N';
+}
+
+}  // namespace
+
+MainFlow::MainFlow(Console& console, SettingsFile& settings, ScriptHost& host)
+    : console_(console),
+      store_(console, settings),
+      compile_(console, host),
+      launch_(console, host) {}
+
+void MainFlow::run() {
+  keepCompiling_ = true;
+  if (store_.detectFirstRun()) store_.askFirstDirectory(gameDir_);
+  if (!store_.openStoredDirectory()) return;
+
+  if (actionMenu()) {
+    bool firstCycle = true;
+    do {
+      if (!firstCycle) keepCompiling_ = false;
+      firstCycle = false;
+    } while (compileCycle() && keepCompiling_);
+  }
+  // Ended by the input: start the terminal's prompt on a fresh line.
+  if (console_.inputEnded()) console_.print('\n');
+  console_.flushOutput();
+}
+
+bool MainFlow::actionMenu() {
+  for (;;) {
+    store_.takeStoredDirectory(gameDir_);
+    std::int32_t action = 0;
+    if (!ask(kActionMenu) || !readChoice(action)) return false;
+    if (action == kCompileAction) return true;
+    if (action == kChangeDirAction) {
+      store_.askNewDirectory(gameDir_);
+    } else {
+      console_.print(kActionNotValid);
+    }
+  }
+}
+
+bool MainFlow::compileCycle() {
+  if (!askMapName()) return false;
+  std::int32_t option = 0;
+  if (!ask(kCompileMenuTitle)) return false;
+  console_.print('\n');
+  console_.print(kCompileMenu);
+  if (!readChoice(option)) return false;
+  // Tested unsigned, so every negative number is out of range too.
+  if (static_cast<std::uint32_t>(option) > kLastPreset) return true;
+  if (option == 0) {
+    keepCompiling_ = false;
+    return true;
+  }
+  compile_.compileMap(gameDir_, mapName_, option);
+  return afterPreset();
+}
+
+bool MainFlow::askMapName() {
+  for (;;) {
+    if (!ask(kMapPrompt)) return false;
+    const Console::Word word = console_.readWord(mapName_, kMaxMapName);
+    if (word == Console::Word::kNone) return false;
+    console_.endLine();
+    if (word == Console::Word::kTaken) return true;
+    console_.print(kMapNameTooLong);
+  }
+}
+
+bool MainFlow::afterPreset() {
+  char answer = 0;
+  if (!ask(kRunQuestion) || !console_.readAnswer(answer)) return false;
+  console_.endLine();
+  if (isYes(answer)) {
+    launch_.launchMap(gameDir_, mapName_);
+  } else if (!isNo(answer)) {
+    console_.print(kRunNotValid);
+  }
+  for (;;) {
+    if (!ask(kQuitQuestion) || !console_.readAnswer(answer)) return false;
+    if (isYes(answer) || isNo(answer)) break;
+    console_.print(kQuitNotValid);
+  }
+  keepCompiling_ = isNo(answer);
+  return true;
+}
+
+bool MainFlow::ask(const char* prompt) {
+  // Once the input has ended no answer can come, so no prompt is shown.
+  if (console_.inputEnded()) return false;
+  console_.print(prompt);
+  return true;
+}
+
+bool MainFlow::readChoice(std::int32_t& number) {
+  if (!console_.readNumber(number)) return false;
+  // A non-number counts as 0; its line is dropped so that the next answer can be read.
+  console_.dropUnreadableAnswer();
+  return true;
+}

@@ -1,0 +1,81 @@
+#include "settings/game_dir_store.h"
+
+#include <algorithm>
+
+#include "flow/console.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+constexpr const char* kFirstRunMessage =
+    "\nThis is your first time running the Vantorm Map Compiler.\n";
+constexpr const char* kDirectoryRequest = "Please enter your Quake III Arena directory.\n";
+constexpr const char* kDirectoryPrompt = "Directory: ";
+constexpr char kCtrlZ = '\x1A';
+
+}  // namespace
+
+void encodeDirectory(std::string& directory) {
+  std::replace(directory.begin(), directory.end(), ' ', '*');
+}
+
+void decodeDirectory(std::string& directory) {
+  std::replace(directory.begin(), directory.end(), '*', ' ');
+}
+
+GameDirStore::GameDirStore(Console& console, SettingsFile& file) : console_(console), file_(file) {}
+
+bool GameDirStore::detectFirstRun() {
+  return file_.createExclusive();
+}
+
+void GameDirStore::askFirstDirectory(std::string& gameDir) {
+  console_.print(kFirstRunMessage);
+  console_.print(kDirectoryRequest);
+  console_.print(kDirectoryPrompt);
+  // The line comes first here: the program's first input has nothing before it to drop.
+  std::string line;
+  const bool typed = console_.readLine(line, kLineLimit);
+  console_.discardLine(kDiscardCount);
+  if (typed) store(line, gameDir);
+}
+
+bool GameDirStore::openStoredDirectory() {
+  return file_.openReader();
+}
+
+void GameDirStore::takeStoredDirectory(std::string& gameDir) {
+  if (!loaded_) {
+    // Read once: the change dialogue rewrites the file in place, and reading on from the old
+    // offset would take a fragment of the new directory as a word.
+    content_ = file_.readRest();
+    content_.erase(std::min(content_.find(kCtrlZ), content_.size()));
+    loaded_ = true;
+  }
+  while (cursor_ < content_.size() && isWhitespace(static_cast<unsigned char>(content_[cursor_]))) {
+    ++cursor_;
+  }
+  const std::size_t start = cursor_;
+  while (cursor_ < content_.size() &&
+         !isWhitespace(static_cast<unsigned char>(content_[cursor_]))) {
+    ++cursor_;
+  }
+  // A longer word than fits is cut; its rest is never taken as a further word.
+  if (cursor_ > start) gameDir = content_.substr(start, std::min(cursor_ - start, kMaxStored));
+  decodeDirectory(gameDir);
+}
+
+void GameDirStore::askNewDirectory(std::string& gameDir) {
+  console_.print(kDirectoryRequest);
+  console_.print(kDirectoryPrompt);
+  // The rest of the action number's line comes first, so the directory is read from a new line.
+  console_.discardLine(kDiscardCount);
+  std::string line;
+  if (console_.readLine(line, kLineLimit)) store(line, gameDir);
+}
+
+void GameDirStore::store(const std::string& line, std::string& gameDir) {
+  gameDir = line;
+  encodeDirectory(gameDir);
+  file_.replace(gameDir);
+}

@@ -1,0 +1,152 @@
+#include "settings/game_dir_store.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fakes/fake_settings_file.h"
+#include "fakes/fake_streams.h"
+#include "flow/console.h"
+
+namespace {
+
+class GameDirStoreTest : public ::testing::Test {
+ protected:
+  void type(std::string text) { in_ = FakeInput::stream(std::move(text)); }
+
+  // Start-up as the main flow does it, then the first pass of the action menu.
+  void startUp() {
+    if (store_.detectFirstRun()) store_.askFirstDirectory(gameDir_);
+    ASSERT_TRUE(store_.openStoredDirectory());
+    store_.takeStoredDirectory(gameDir_);
+  }
+
+  FakeInput in_;
+  FakeOutput out_;
+  Console console_{in_, out_};
+  FakeSettingsFile file_;
+  GameDirStore store_{console_, file_};
+  std::string gameDir_;
+};
+
+TEST_F(GameDirStoreTest, FirstRunStoresDirectoryWithStars) {
+  type("C:\\Games\\Quake III Arena\n1\n");
+  startUp();
+  EXPECT_EQ(*file_.content, "C:\\Games\\Quake*III*Arena");
+  EXPECT_EQ(gameDir_, "C:\\Games\\Quake III Arena");
+  console_.flushOutput();
+  EXPECT_EQ(out_.all(),
+            "\r\nThis is your first time running the Vantorm Map Compiler.\r\n"
+            "Please enter your Quake III Arena directory.\r\nDirectory: ");
+  std::int32_t next = 0;
+  EXPECT_TRUE(console_.readNumber(next));  // the line break went with the directory
+  EXPECT_EQ(next, 1);
+}
+
+TEST_F(GameDirStoreTest, LaterRunAsksNothingAndReadsTheDirectoryBack) {
+  file_.content = "C:\\Games\\Quake*III*Arena";
+  startUp();
+  EXPECT_EQ(gameDir_, "C:\\Games\\Quake III Arena");
+  EXPECT_TRUE(out_.writes.empty());
+  EXPECT_EQ(file_.writes, 0);
+}
+
+TEST_F(GameDirStoreTest, SpacesAndStarsComeBackAsSpaces) {
+  type("  C:\\My*Games \n");
+  startUp();
+  EXPECT_EQ(*file_.content, "**C:\\My*Games*");
+  EXPECT_EQ(gameDir_, "  C:\\My Games ");
+}
+
+TEST_F(GameDirStoreTest, ATabSplitsTheStoredDirectoryIntoTwoWords) {
+  type("C:\\one\ttwo\n");
+  startUp();
+  EXPECT_EQ(*file_.content, "C:\\one\ttwo");
+  EXPECT_EQ(gameDir_, "C:\\one");
+  store_.takeStoredDirectory(gameDir_);
+  EXPECT_EQ(gameDir_, "two");
+  store_.takeStoredDirectory(gameDir_);
+  EXPECT_EQ(gameDir_, "two");
+}
+
+TEST_F(GameDirStoreTest, ChangeTakesTheNextLineAndIsNeverReadBackAsAFragment) {
+  file_.content = " \nC:\\old\n ";
+  type("2 trailing words\nD:\\Quake 3*x\n");
+  startUp();
+  EXPECT_EQ(gameDir_, "C:\\old");
+  std::int32_t action = 0;
+  console_.readNumber(action);
+  store_.askNewDirectory(gameDir_);
+  EXPECT_EQ(*file_.content, "D:\\Quake*3*x");
+  store_.takeStoredDirectory(gameDir_);
+  EXPECT_EQ(gameDir_, "D:\\Quake 3 x");
+}
+
+TEST_F(GameDirStoreTest, LongLinesKeep249Characters) {
+  // First run: the rest of the long line goes with its line break.
+  type(std::string(300, 'a') + "\n7\n");
+  startUp();
+  EXPECT_EQ(*file_.content, std::string(249, 'a'));
+  std::int32_t next = 0;
+  console_.readNumber(next);
+  EXPECT_EQ(next, 7);
+
+  // Change: the rest stays for the next read.
+  type("2\n" + std::string(249, 'b') + "51\n");
+  console_.readNumber(next);
+  store_.askNewDirectory(gameDir_);
+  EXPECT_EQ(gameDir_, std::string(249, 'b'));
+  console_.readNumber(next);
+  EXPECT_EQ(next, 51);
+}
+
+TEST_F(GameDirStoreTest, EmptyLineStoresAnEmptyDirectory) {
+  type("\n");
+  startUp();
+  EXPECT_EQ(*file_.content, "");
+  EXPECT_EQ(file_.writes, 1);
+  EXPECT_EQ(gameDir_, "");
+}
+
+TEST_F(GameDirStoreTest, EndOfInputBeforeALineStoresNothing) {
+  file_.content = "C:\\kept";
+  type("2");
+  startUp();
+  std::int32_t action = 0;
+  console_.readNumber(action);
+  store_.askNewDirectory(gameDir_);
+  EXPECT_EQ(file_.writes, 0);
+  EXPECT_EQ(*file_.content, "C:\\kept");
+  EXPECT_EQ(gameDir_, "C:\\kept");
+}
+
+TEST_F(GameDirStoreTest, StoredWordsAreCutAt255Characters) {
+  file_.content = std::string(300, 'c') + " second";
+  startUp();
+  EXPECT_EQ(gameDir_, std::string(255, 'c'));
+  store_.takeStoredDirectory(gameDir_);
+  EXPECT_EQ(gameDir_, "second");
+}
+
+TEST_F(GameDirStoreTest, AFileWithoutAWordLeavesTheDirectoryEmpty) {
+  file_.content = " \r\n\t";
+  startUp();
+  EXPECT_EQ(gameDir_, "");
+}
+
+TEST_F(GameDirStoreTest, UnreadableFileIsReported) {
+  file_.content = "C:\\x";
+  file_.readerFails = true;
+  EXPECT_FALSE(store_.detectFirstRun());
+  EXPECT_FALSE(store_.openStoredDirectory());
+}
+
+TEST(DirectoryEncodingTest, SwapsOnlySpacesAndStars) {
+  std::string dir = " a*b\tc ";
+  encodeDirectory(dir);
+  EXPECT_EQ(dir, "*a*b\tc*");
+  decodeDirectory(dir);
+  EXPECT_EQ(dir, " a b\tc ");
+}
+
+}  // namespace

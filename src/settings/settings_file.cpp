@@ -1,0 +1,59 @@
+#include "settings/settings_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <utility>
+
+#ifdef _WIN32
+#include <io.h>
+// The file holds no line break, so binary access stores the same bytes as text mode would.
+constexpr int kOpenMode = O_BINARY;
+constexpr int kNewFileRights = _S_IREAD | _S_IWRITE;
+#else
+#include <unistd.h>
+constexpr int kOpenMode = 0;
+constexpr int kNewFileRights = 0666;
+#endif
+
+DiskSettingsFile::DiskSettingsFile(std::string name) : name_(std::move(name)) {}
+
+DiskSettingsFile::~DiskSettingsFile() {
+  if (probe_ >= 0) close(probe_);
+  if (reader_ >= 0) close(reader_);
+}
+
+bool DiskSettingsFile::createExclusive() {
+  probe_ = open(name_.c_str(), O_RDONLY | O_CREAT | O_EXCL | kOpenMode, kNewFileRights);
+  return probe_ >= 0;
+}
+
+bool DiskSettingsFile::openReader() {
+  reader_ = open(name_.c_str(), O_RDONLY | O_CREAT | kOpenMode, kNewFileRights);
+  return reader_ >= 0;
+}
+
+std::string DiskSettingsFile::readRest() {
+  std::string text;
+  if (reader_ < 0) return text;
+  char buffer[4096];
+  for (;;) {
+    const auto n = read(reader_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return text;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+void DiskSettingsFile::replace(std::string_view text) {
+  const int fd = open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kOpenMode, kNewFileRights);
+  if (fd < 0) return;
+  while (!text.empty()) {
+    const auto n = write(fd, text.data(), static_cast<unsigned>(text.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  close(fd);
+}
