@@ -7,7 +7,8 @@ if(MINGW)
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
 endif()
 
-install(TARGETS vantorm-map-compiler RUNTIME DESTINATION .)
+# Included before the targets exist, so the .exe is named through a generator expression.
+install(PROGRAMS $<TARGET_FILE:vantorm-map-compiler> DESTINATION .)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.txt
   ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)

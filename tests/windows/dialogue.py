@@ -43,3 +43,8 @@ def finished(preset, map_name):
 def up_to_compile_menu(settings_dialogue=b""):
     """A later run's output from its start to the compile menu's prompt, map name typed."""
     return settings_dialogue + ACTION_MENU + MAP_PROMPT + END_LINE + COMPILE_MENU
+
+CANNOT_COMPILE = crlf("\nCannot compile: a map name or Quake III Arena directory may not contain "
+                      "a double quote.\n")
+CANNOT_RUN = crlf("Cannot run the map: a map name or Quake III Arena directory may not contain "
+                  "a double quote.\n")
