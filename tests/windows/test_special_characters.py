@@ -2,7 +2,7 @@
 import unittest
 
 import dialogue
-from wine_session import PERCENT_GAME_DIR, run_tool, _required_env
+from wine_session import PERCENT_GAME_DIR, run_tool, required_env
 
 
 class SpecialCharacterTest(unittest.TestCase):
@@ -18,8 +18,9 @@ class SpecialCharacterTest(unittest.TestCase):
             ("quake3.exe", ["+set", "sv_pure", "0", "+set", "fs_game", "korvadune", "+set",
                             "g_gametype", "0", "+devmap", "a%OS%b%"]),
         ])
-        programs = [PERCENT_GAME_DIR + r"\tools\q3map.exe"] * 2 + [PERCENT_GAME_DIR + r"\quake3.exe"]
-        for call, program in zip(session.calls, programs):
+        compiler = PERCENT_GAME_DIR + r"\tools\q3map.exe"
+        game = PERCENT_GAME_DIR + r"\quake3.exe"
+        for call, program in zip(session.calls, [compiler, compiler, game]):
             self.assertTrue(call.cmdline.startswith(f'"{program}" '), call.cmdline)
 
     def test_double_quote_starts_nothing(self):
@@ -31,7 +32,7 @@ class SpecialCharacterTest(unittest.TestCase):
         }
         for where, (typed, stored) in cases.items():
             with self.subTest(where=where):
-                session = run_tool(typed, stored, {"evil.exe": _required_env("VMC_RECORDER")})
+                session = run_tool(typed, stored, {"evil.exe": required_env("VMC_RECORDER")})
                 self.assertEqual(session.calls, [])
                 self.assertTrue(session.stdout.endswith(
                     dialogue.CANNOT_COMPILE + dialogue.RUN_QUESTION + dialogue.END_LINE

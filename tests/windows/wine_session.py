@@ -25,7 +25,7 @@ PERCENT_GAME_DIR = r"C:\Games\Q3 %OS% 100%"
 SESSION_TIMEOUT = 180
 
 
-def _required_env(name):
+def required_env(name):
     value = os.environ.get(name)
     if not value:
         raise RuntimeError(f"{name} is not set; run these tests through ctest")
@@ -33,7 +33,7 @@ def _required_env(name):
 
 
 def prefix():
-    return pathlib.Path(_required_env("VMC_WINEPREFIX"))
+    return pathlib.Path(required_env("VMC_WINEPREFIX"))
 
 
 def unix_path(windows_path):
@@ -71,7 +71,7 @@ def up():
     if not (prefix() / "system.reg").exists():
         prefix().parent.mkdir(parents=True, exist_ok=True)
         _wine(["wineboot", "-i"], check=True)
-    recorder = _required_env("VMC_RECORDER")
+    recorder = required_env("VMC_RECORDER")
     for game_dir in (GAME_DIR, PERCENT_GAME_DIR):
         tools = unix_path(game_dir + r"\tools")
         tools.mkdir(parents=True, exist_ok=True)
@@ -147,7 +147,7 @@ def run_tool(stdin, settings=None, extra_files=None):
         (work / "zelkdir.dat").write_bytes(settings)
     for name, source in (extra_files or {}).items():
         shutil.copyfile(source, work / name)
-    run = subprocess.run([_tool("wine"), _required_env("VMC_EXE")], cwd=work, input=stdin,
+    run = subprocess.run([_tool("wine"), required_env("VMC_EXE")], cwd=work, input=stdin,
                          capture_output=True, timeout=SESSION_TIMEOUT,
                          env=wine_env(VMC_RECORDER_LOG=CALL_LOG))
     return Session(run.stdout, run.stderr, _read_calls(unix_path(CALL_LOG)),
@@ -161,7 +161,7 @@ def run_host(stdin, settings=None):
         work = pathlib.Path(folder)
         if settings is not None:
             (work / "zelkdir.dat").write_bytes(settings)
-        run = subprocess.run([_required_env("VMC_HOST_EXE")], cwd=work, input=stdin,
+        run = subprocess.run([required_env("VMC_HOST_EXE")], cwd=work, input=stdin,
                              capture_output=True, timeout=SESSION_TIMEOUT)
         return Session(run.stdout, run.stderr, [], _files(work))
 
