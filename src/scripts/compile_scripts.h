@@ -9,12 +9,17 @@ class ScriptHost;
 // Writes out pending console output, then runs one script and waits for it.
 void runScript(Console& console, ScriptHost& host, const std::string& name);
 
+// `text` as it must stand in a batch script: every "%" doubled, so that the program gets one.
+std::string escapeForScript(const std::string& text);
+// True when either text holds a double quote, which would end the quoting inside a script.
+bool breaksQuoting(const std::string& gameDir, const std::string& mapName);
+
 // The compile step: writes the batch scripts of a preset, runs them in order and reports.
 class CompileScripts {
  public:
   CompileScripts(Console& console, ScriptHost& host);
 
-  // `option` is a preset number, 1 to 5.
+  // `option` is a preset number, 1 to 5. With a double quote in either text it only says so.
   void compileMap(const std::string& gameDir, const std::string& mapName, std::int32_t option);
 
  private:

@@ -139,9 +139,11 @@ class Questions(ToolTestCase):
 
     def test_no_at_the_quit_question_starts_a_cycle_with_the_rest_as_map_name(self):
         self.later_run()
-        out = self.run_tool(b"1\nmymap\n1\nn\nno\n0\n")
+        out = self.run_tool(b"1\nmymap\n1\nn\nno\n1\nn\ny\n")
+        selected, done = bsp_done("o")
         self.assertEqual(out, crlf(self.AFTER_PRESET + QUIT_QUESTION + MAP_ANSWERED
-                                   + COMPILE_MENU))
+                                   + COMPILE_MENU + selected + done + RUN_QUESTION + "\n"
+                                   + QUIT_QUESTION))
         self.assertTrue(self.read("zelkcbsp.bat").endswith(b'\\maps\\o"'))
 
     def test_n_asks_everything_again_for_a_new_map(self):

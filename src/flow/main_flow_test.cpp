@@ -1,0 +1,93 @@
+#include "flow/main_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_script_host.h"
+#include "fakes/fake_settings_file.h"
+#include "fakes/fake_streams.h"
+#include "flow/console.h"
+
+namespace {
+
+constexpr const char* kActionMenu =
+    "Which action would you like to perform?\r\n1 - Compile a map\r\n2 - Change Q3A dir\r\n"
+    "Which num?: ";
+constexpr const char* kQuitQuestion = "\r\nWould you like to quit? (y/n): ";
+
+class MainFlowTest : public ::testing::Test {
+ protected:
+  MainFlowTest() { settings_.content = "C:\\q3"; }
+
+  // One run of the program over typed lines, each delivered by one fetch as at a console.
+  std::string run(std::vector<std::string> typedLines) {
+    in_ = FakeInput(std::move(typedLines), true);
+    out_ = FakeOutput();
+    host_ = FakeScriptHost();
+    console_ = std::make_unique<Console>(in_, out_);
+    MainFlow(*console_, settings_, host_).run();
+    return out_.all();
+  }
+
+  FakeInput in_;
+  FakeOutput out_;
+  std::unique_ptr<Console> console_;
+  FakeSettingsFile settings_;
+  FakeScriptHost host_;
+};
+
+TEST_F(MainFlowTest, EndOfInputEndsTheRunWithoutActingOnAMissingAnswer) {
+  // Each session stops at a different prompt; the quit question's answer never came, so the
+  // launch and a further cycle must not happen either.
+  const std::vector<std::vector<std::string>> sessions = {
+      {},
+      {"2\n"},
+      {"1\n"},
+      {"1\n", "mymap\n"},
+      {"1\n", "mymap\n", "1\n"},
+      {"1\n", "mymap\n", "1\n", "y\n"},
+      {"1\n", "mymap\n", "1\n", "n\n", "?\n"},
+  };
+  for (const auto& session : sessions) {
+    SCOPED_TRACE(session.size());
+    const std::string shown = run(session);
+    EXPECT_TRUE(console_->inputEnded());
+    EXPECT_EQ(shown.substr(shown.size() - 2), "\r\n");
+    // Nothing was fetched again after the end.
+    EXPECT_EQ(in_.fetchCount, static_cast<int>(session.size()) + 1);
+    const bool launched = session.size() >= 4 && session[3] == "y\n";
+    const auto runmaps = std::count_if(host_.runs.begin(), host_.runs.end(),
+                                       [](const auto& r) { return r.name == "runmap.bat"; });
+    EXPECT_EQ(runmaps, launched ? 1 : 0);
+  }
+}
+
+TEST_F(MainFlowTest, ANonNumberCountsAsZeroAndItsLineIsDropped) {
+  const std::string shown = run({"one 1 2\n", "1 mymap\n", "zero\n"});
+  EXPECT_EQ(shown.find(kActionMenu), 0U);
+  EXPECT_NE(shown.find("\r\nYour selection was not valid, please try again.\r\n"),
+            std::string::npos);
+  // The 1 on the dropped line did not choose the compile; the next line did, and the word at
+  // the compile menu quit.
+  EXPECT_EQ(in_.fetchCount, 3);
+  EXPECT_TRUE(host_.runs.empty());
+  EXPECT_FALSE(console_->inputStopped());
+}
+
+TEST_F(MainFlowTest, AnInvalidQuitAnswerIsAskedAgainUntilAValidOne) {
+  run({"1 mymap 1\n", "n\n", "a b c\n", "N\n", "other 0\n"});
+  const std::string shown = out_.all();
+  std::size_t asked = 0;
+  for (std::size_t at = shown.find(kQuitQuestion); at != std::string::npos;
+       at = shown.find(kQuitQuestion, at + 1)) {
+    ++asked;
+  }
+  EXPECT_EQ(asked, 4U);
+  EXPECT_FALSE(console_->inputEnded());
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "scripts/compile_scripts.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "flow/console.h"
+#include "scripts/script_host.h"
+
+namespace {
+
+constexpr const char* kQuote = "\"";
+constexpr const char* kCompilerPath = "\\tools\\q3map.exe";
+constexpr const char* kMapsFolder = "\\korvadune\\maps\\";
+constexpr const char* kCannotCompile =
+    "\nCannot compile: a map name or Quake III Arena directory may not contain a double "
+    "quote.\n";
+
+constexpr std::size_t kMaxSwitches = 2;
+constexpr std::size_t kMaxScripts = 3;
+
+struct Script {
+  const char* name;
+  // The BSP script starts with the compiler's opening quote, the others with one space.
+  const char* lead;
+  std::array<const char*, kMaxSwitches> switches;  // unused slots are null
+};
+
+constexpr Script kBsp{"zelkcbsp.bat", "", {}};
+constexpr Script kFastvis{"zelkcfastvis.bat", " ", {"-vis", "-fast"}};
+constexpr Script kVis{"zelkcvis.bat", " ", {"-vis"}};
+constexpr Script kLight{"zelkclight.bat", " ", {"-light"}};
+constexpr Script kLightExtra{"zelkclight.bat", " ", {"-light", "-extra"}};
+
+struct Preset {
+  const char* selection;
+  std::array<const Script*, kMaxScripts> scripts;  // written, then run, in this order
+  // Completion message: start, the map name, " into ", the map name again if namedTwice, end.
+  const char* completionStart;
+  bool namedTwice;
+  const char* completionEnd;
+};
+
+constexpr const char* kInto = " into ";
+
+// Preset 1's completion names the map only once and has no leading line feed: that is the
+// message as it stands, not a slip to tidy up.
+constexpr std::array<Preset, 5> kPresets{{
+    {"\nBSP option selected...\n", {&kBsp}, "Finished compiling ", false, ".bsp format.\n\n"},
+    {"\nBSP-Fastvis option selected...\n",
+     {&kBsp, &kFastvis},
+     "\nFinished compiling ",
+     true,
+     ".bsp with a fastvis performed.\n\n"},
+    {"\nBSP-Vis option selected...\n",
+     {&kBsp, &kVis},
+     "\nFinished compiling ",
+     true,
+     ".bsp with a full vis performed.\n\n"},
+    {"\nBSP-Vis-Light option selected...\n",
+     {&kBsp, &kVis, &kLight},
+     "\nFinished compiling ",
+     true,
+     ".bsp with a full vis and light performed.\n\n"},
+    {"\nBSP-Vis-Light -extra option selected...\n",
+     {&kBsp, &kVis, &kLightExtra},
+     "\nFinished compiling ",
+     true,
+     ".bsp with a full vis\nand light -extra performed.\n\n"},
+}};
+
+std::string scriptText(const Script& script, const std::string& gameDir,
+                       const std::string& mapName) {
+  std::string text = script.lead;
+  text += kQuote + gameDir + kCompilerPath + kQuote;
+  for (const char* option : script.switches) {
+    if (option != nullptr) text += std::string(" ") + kQuote + option + kQuote;
+  }
+  text += std::string(" ") + kQuote + gameDir + kMapsFolder + mapName + kQuote;
+  return text;
+}
+
+}  // namespace
+
+std::string escapeForScript(const std::string& text) {
+  // The interpreter expands "%" even inside double quotes; "%%" hands it one "%".
+  std::string escaped;
+  for (const char c : text) {
+    escaped += c;
+    if (c == '%') escaped += '%';
+  }
+  return escaped;
+}
+
+bool breaksQuoting(const std::string& gameDir, const std::string& mapName) {
+  // What followed such a quote would run as further commands, and no Windows path holds one.
+  return gameDir.find('"') != std::string::npos || mapName.find('"') != std::string::npos;
+}
+
+void runScript(Console& console, ScriptHost& host, const std::string& name) {
+  console.flushOutput();
+  host.runCommand(name);
+}
+
+CompileScripts::CompileScripts(Console& console, ScriptHost& host)
+    : console_(console), host_(host) {}
+
+void CompileScripts::compileMap(const std::string& gameDir, const std::string& mapName,
+                                std::int32_t option) {
+  if (option < 1 || option > static_cast<std::int32_t>(kPresets.size())) return;
+  if (breaksQuoting(gameDir, mapName)) {
+    console_.print(kCannotCompile);
+    return;
+  }
+  const Preset& preset = kPresets[static_cast<std::size_t>(option - 1)];
+  const std::string dir = escapeForScript(gameDir);
+  const std::string map = escapeForScript(mapName);
+
+  console_.print(preset.selection);
+  // Every script is on disk before the first one runs.
+  for (const Script* script : preset.scripts) {
+    if (script != nullptr) host_.writeScript(script->name, scriptText(*script, dir, map));
+  }
+  for (const Script* script : preset.scripts) {
+    if (script != nullptr) runScript(console_, host_, script->name);
+  }
+
+  console_.print(preset.completionStart);
+  console_.print(mapName);
+  console_.print(kInto);
+  if (preset.namedTwice) console_.print(mapName);
+  console_.print(preset.completionEnd);
+}

@@ -1,0 +1,241 @@
+#include "scripts/compile_scripts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fakes/fake_script_host.h"
+#include "fakes/fake_streams.h"
+#include "flow/console.h"
+
+namespace {
+
+const std::string kDir = R"(C:\Quake III Arena)";
+const std::string kMap = "mymap";
+
+const std::string kBspText =
+    R"("C:\Quake III Arena\tools\q3map.exe" "C:\Quake III Arena\korvadune\maps\mymap")";
+const std::string kFastvisText =
+    R"( "C:\Quake III Arena\tools\q3map.exe" "-vis" "-fast" "C:\Quake III Arena\korvadune\maps\mymap")";
+const std::string kVisText =
+    R"( "C:\Quake III Arena\tools\q3map.exe" "-vis" "C:\Quake III Arena\korvadune\maps\mymap")";
+const std::string kLightText =
+    R"( "C:\Quake III Arena\tools\q3map.exe" "-light" "C:\Quake III Arena\korvadune\maps\mymap")";
+const std::string kLightExtraText =
+    R"( "C:\Quake III Arena\tools\q3map.exe" "-light" "-extra" "C:\Quake III Arena\korvadune\maps\mymap")";
+
+const std::string kCannotCompile =
+    "\r\nCannot compile: a map name or Quake III Arena directory may not contain a double "
+    "quote.\r\n";
+
+class CompileScriptsTest : public ::testing::Test {
+ protected:
+  // Everything the console has shown, pending output included.
+  std::string shown() {
+    console.flushOutput();
+    return output.all();
+  }
+
+  FakeInput input;
+  FakeOutput output;
+  Console console{input, output};
+  FakeScriptHost host;
+  CompileScripts compile{console, host};
+};
+
+struct PresetCase {
+  std::int32_t option;
+  std::vector<std::pair<std::string, std::string>> scripts;  // name and text, in order
+  std::string selection;                                     // as it reaches the console
+  std::string completion;
+};
+
+const PresetCase kWorkedExample[] = {
+    // Preset 1 names the map once and starts its completion without a line feed.
+    {1,
+     {{"zelkcbsp.bat", kBspText}},
+     "\r\nBSP option selected...\r\n",
+     "Finished compiling mymap into .bsp format.\r\n\r\n"},
+    {2,
+     {{"zelkcbsp.bat", kBspText}, {"zelkcfastvis.bat", kFastvisText}},
+     "\r\nBSP-Fastvis option selected...\r\n",
+     "\r\nFinished compiling mymap into mymap.bsp with a fastvis performed.\r\n\r\n"},
+    {3,
+     {{"zelkcbsp.bat", kBspText}, {"zelkcvis.bat", kVisText}},
+     "\r\nBSP-Vis option selected...\r\n",
+     "\r\nFinished compiling mymap into mymap.bsp with a full vis performed.\r\n\r\n"},
+    {4,
+     {{"zelkcbsp.bat", kBspText}, {"zelkcvis.bat", kVisText}, {"zelkclight.bat", kLightText}},
+     "\r\nBSP-Vis-Light option selected...\r\n",
+     "\r\nFinished compiling mymap into mymap.bsp with a full vis and light performed.\r\n\r\n"},
+    // Preset 5 breaks its completion line after "full vis".
+    {5,
+     {{"zelkcbsp.bat", kBspText}, {"zelkcvis.bat", kVisText}, {"zelkclight.bat", kLightExtraText}},
+     "\r\nBSP-Vis-Light -extra option selected...\r\n",
+     "\r\nFinished compiling mymap into mymap.bsp with a full vis\r\nand light -extra "
+     "performed.\r\n\r\n"},
+};
+
+TEST(CompileScriptsPresets, WorkedExampleWritesAllScriptsThenRunsThemBetweenTheMessages) {
+  for (const PresetCase& preset : kWorkedExample) {
+    SCOPED_TRACE(preset.option);
+    FakeInput input;
+    FakeOutput output;
+    Console console(input, output);
+    FakeScriptHost host;
+    std::vector<std::string> shownAtRun;
+    host.onRun = [&](const std::string&) { shownAtRun.push_back(output.all()); };
+
+    CompileScripts(console, host).compileMap(kDir, kMap, preset.option);
+    console.flushOutput();
+
+    std::vector<std::string> events;
+    for (const auto& script : preset.scripts) events.push_back("write " + script.first);
+    for (const auto& script : preset.scripts) events.push_back("run " + script.first);
+    EXPECT_EQ(host.events, events);
+    ASSERT_EQ(host.runs.size(), preset.scripts.size());
+    for (std::size_t i = 0; i < preset.scripts.size(); ++i) {
+      EXPECT_EQ(host.runs[i].text, preset.scripts[i].second) << preset.scripts[i].first;
+    }
+    EXPECT_EQ(host.files.size(), preset.scripts.size());
+    // The selection message is on the console before each run, nothing else is added meanwhile.
+    EXPECT_EQ(shownAtRun, std::vector<std::string>(preset.scripts.size(), preset.selection));
+    EXPECT_EQ(output.all(), preset.selection + preset.completion);
+  }
+}
+
+TEST_F(CompileScriptsTest, ScriptLengthsFollowDirectoryAndMapLengths) {
+  const std::string dir = R"(D:\games\q3)";  // G = 11
+  const std::string map = "dm17-remix";      // M = 10
+  struct Length {
+    std::int32_t option;
+    const char* name;
+    std::size_t base;
+  };
+  const Length lengths[] = {
+      {1, "zelkcbsp.bat", 37},   {2, "zelkcfastvis.bat", 53}, {3, "zelkcvis.bat", 45},
+      {4, "zelkclight.bat", 47}, {5, "zelkclight.bat", 56},
+  };
+  for (const Length& length : lengths) {
+    SCOPED_TRACE(length.name);
+    compile.compileMap(dir, map, length.option);
+    EXPECT_EQ(host.files[length.name].size(), length.base + 2 * dir.size() + map.size());
+    EXPECT_EQ(host.files["zelkcbsp.bat"].size(), 37 + 2 * dir.size() + map.size());
+  }
+}
+
+TEST_F(CompileScriptsTest, DirectoryAndMapAreInsertedAsTheyStand) {
+  struct TextCase {
+    const char* dir;
+    const char* map;
+    std::int32_t option;
+    const char* name;
+    std::string text;
+  };
+  const TextCase cases[] = {
+      // An empty directory leaves paths that begin with a backslash.
+      {"", "mymap", 1, "zelkcbsp.bat", R"("\tools\q3map.exe" "\korvadune\maps\mymap")"},
+      // No separator is dropped at the end of the directory.
+      {R"(C:\Q3\)", "mymap", 3, "zelkcvis.bat",
+       R"( "C:\Q3\\tools\q3map.exe" "-vis" "C:\Q3\\korvadune\maps\mymap")"},
+      // No extension is added or removed.
+      {R"(C:\Q3)", "mymap.map", 2, "zelkcfastvis.bat",
+       R"( "C:\Q3\tools\q3map.exe" "-vis" "-fast" "C:\Q3\korvadune\maps\mymap.map")"},
+      // Only "%" and the double quote are treated; the other special characters stay plain.
+      {R"(C:\A&B ^ C)", "x|y<z>", 1, "zelkcbsp.bat",
+       R"("C:\A&B ^ C\tools\q3map.exe" "C:\A&B ^ C\korvadune\maps\x|y<z>")"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.dir);
+    compile.compileMap(c.dir, c.map, c.option);
+    EXPECT_EQ(host.files[c.name], c.text);
+  }
+}
+
+TEST_F(CompileScriptsTest, MapWithExtensionGetsBspBehindIt) {
+  compile.compileMap(kDir, "mymap.map", 2);
+  EXPECT_EQ(
+      shown(),
+      "\r\nBSP-Fastvis option selected...\r\n"
+      "\r\nFinished compiling mymap.map into mymap.map.bsp with a fastvis performed.\r\n\r\n");
+}
+
+TEST_F(CompileScriptsTest, PresetLeavesScriptsItDoesNotWriteAlone) {
+  compile.compileMap(kDir, kMap, 4);
+  host.events.clear();
+  host.runs.clear();
+
+  compile.compileMap(kDir, "other", 2);
+
+  EXPECT_EQ(host.files["zelkcvis.bat"], kVisText);
+  EXPECT_EQ(host.files["zelkclight.bat"], kLightText);
+  EXPECT_EQ(host.events, (std::vector<std::string>{"write zelkcbsp.bat", "write zelkcfastvis.bat",
+                                                   "run zelkcbsp.bat", "run zelkcfastvis.bat"}));
+  EXPECT_EQ(host.files["zelkcbsp.bat"],
+            R"("C:\Quake III Arena\tools\q3map.exe" "C:\Quake III Arena\korvadune\maps\other")");
+}
+
+TEST_F(CompileScriptsTest, UnwritableScriptStillRunsWithItsOldContent) {
+  host.files["zelkcbsp.bat"] = "old text";
+  host.unwritable.insert("zelkcbsp.bat");
+
+  compile.compileMap(kDir, kMap, 4);
+
+  ASSERT_EQ(host.runs.size(), 3u);
+  EXPECT_EQ(host.runs[0].name, "zelkcbsp.bat");
+  EXPECT_EQ(host.runs[0].text, "old text");
+  EXPECT_EQ(host.runs[1].text, kVisText);
+  EXPECT_EQ(host.runs[2].text, kLightText);
+  EXPECT_EQ(
+      shown(),
+      "\r\nBSP-Vis-Light option selected...\r\n"
+      "\r\nFinished compiling mymap into mymap.bsp with a full vis and light performed.\r\n\r\n");
+}
+
+TEST_F(CompileScriptsTest, PercentIsDoubledInScriptsButNotInMessages) {
+  compile.compileMap(R"(C:\100% Q3)", "50%off", 5);
+
+  EXPECT_EQ(host.files["zelkcbsp.bat"],
+            R"("C:\100%% Q3\tools\q3map.exe" "C:\100%% Q3\korvadune\maps\50%%off")");
+  EXPECT_EQ(host.files["zelkcvis.bat"],
+            R"( "C:\100%% Q3\tools\q3map.exe" "-vis" "C:\100%% Q3\korvadune\maps\50%%off")");
+  EXPECT_EQ(
+      host.files["zelkclight.bat"],
+      R"( "C:\100%% Q3\tools\q3map.exe" "-light" "-extra" "C:\100%% Q3\korvadune\maps\50%%off")");
+  EXPECT_EQ(shown(),
+            "\r\nBSP-Vis-Light -extra option selected...\r\n"
+            "\r\nFinished compiling 50%off into 50%off.bsp with a full vis\r\n"
+            "and light -extra performed.\r\n\r\n");
+}
+
+TEST_F(CompileScriptsTest, DoubleQuoteInDirectoryOrMapWritesAndRunsNothing) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"(C:\Q3" & del x & ")", kMap},
+      {kDir, "my\"map"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first + " / " + c.second);
+    for (std::int32_t option = 1; option <= 5; ++option)
+      compile.compileMap(c.first, c.second, option);
+    EXPECT_TRUE(host.events.empty());
+    std::string expected;
+    for (int i = 0; i < 5; ++i) expected += kCannotCompile;
+    EXPECT_EQ(shown(), expected);
+    output.writes.clear();
+  }
+}
+
+TEST_F(CompileScriptsTest, RunScriptWritesOutPendingOutputFirst) {
+  console.print("before\n");
+  std::string shownAtRun;
+  host.onRun = [&](const std::string&) { shownAtRun = output.all(); };
+
+  runScript(console, host, "zelkcbsp.bat");
+
+  EXPECT_EQ(shownAtRun, "before\r\n");
+  EXPECT_EQ(host.events, std::vector<std::string>{"run zelkcbsp.bat"});
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "scripts/launch_script.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_script_host.h"
+#include "fakes/fake_streams.h"
+#include "flow/console.h"
+#include "scripts/script_host.h"
+
+namespace {
+
+class LaunchScriptTest : public ::testing::Test {
+ protected:
+  std::string shown() {
+    console.flushOutput();
+    return output.all();
+  }
+
+  FakeInput input;
+  FakeOutput output;
+  Console console{input, output};
+  FakeScriptHost host;
+  LaunchScript launch{console, host};
+};
+
+TEST_F(LaunchScriptTest, WritesRunmapThenRunsItAndPrintsNothing) {
+  launch.launchMap(R"(C:\Quake III Arena)", "mymap");
+
+  EXPECT_EQ(host.files["runmap.bat"],
+            "cd..\ncd..\n"
+            R"("C:\Quake III Arena\quake3.exe" +set sv_pure 0 +set fs_game korvadune )"
+            R"(+set g_gametype 0 +devmap "mymap")");
+  EXPECT_EQ(host.events, (std::vector<std::string>{"write runmap.bat", "run runmap.bat"}));
+  EXPECT_EQ(shown(), "");
+}
+
+TEST_F(LaunchScriptTest, LengthFollowsDirectoryAndMapLengths) {
+  const std::string dir = R"(D:\games\q3)";
+  const std::string map = "dm17-remix";
+  launch.launchMap(dir, map);
+  // 92 + G + M on disk, where each of the two line feeds takes two bytes.
+  EXPECT_EQ(host.files["runmap.bat"].size() + 2, 92 + dir.size() + map.size());
+}
+
+TEST_F(LaunchScriptTest, UnwritableRunmapStillRuns) {
+  host.files["runmap.bat"] = "old";
+  host.unwritable.insert("runmap.bat");
+  launch.launchMap(R"(C:\Q3)", "mymap");
+  ASSERT_EQ(host.runs.size(), 1u);
+  EXPECT_EQ(host.runs[0].text, "old");
+}
+
+TEST_F(LaunchScriptTest, PercentIsDoubled) {
+  launch.launchMap(R"(C:\100% Q3)", "50%off");
+  EXPECT_EQ(host.files["runmap.bat"],
+            "cd..\ncd..\n"
+            R"("C:\100%% Q3\quake3.exe" +set sv_pure 0 +set fs_game korvadune )"
+            R"(+set g_gametype 0 +devmap "50%%off")");
+}
+
+TEST_F(LaunchScriptTest, DoubleQuoteInDirectoryOrMapWritesAndRunsNothing) {
+  launch.launchMap(R"(C:\Q3" & del x & ")", "mymap");
+  launch.launchMap(R"(C:\Q3)", "my\"map");
+  EXPECT_TRUE(host.events.empty());
+  const std::string line =
+      "Cannot run the map: a map name or Quake III Arena directory may not contain a double "
+      "quote.\r\n";
+  EXPECT_EQ(shown(), line + line);
+}
+
+// The real host on disk: the bytes the command interpreter gets.
+TEST(SystemScriptHostTest, StoresLineFeedsAsCrLfAndNothingElse) {
+  const std::string path = ::testing::TempDir() + "vmc_host_test.bat";
+  SystemScriptHost host;
+  host.writeScript(path, "cd..\ncd..\n\"C:\\Q3\\quake3.exe\" +devmap \"a-much-longer-name\"");
+  host.writeScript(path, "cd..\ncd..\n\"C:\\Q3\\quake3.exe\" +devmap \"mymap\"");
+
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(bytes, "cd..\r\ncd..\r\n\"C:\\Q3\\quake3.exe\" +devmap \"mymap\"");
+}
+
+}  // namespace

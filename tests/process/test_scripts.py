@@ -1,0 +1,287 @@
+"""Compile and launch scripts, run through a stand-in command interpreter that records its calls."""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+import harness
+from harness import crlf
+
+EXE = os.environ["VMC_EXE"]
+STAND_IN_CMD = os.environ["VMC_STAND_IN_CMD"]
+RECORDER = os.environ["VMC_RECORDER"]
+
+# What reaches the console up to each answer, line ends of the answers read with endLine included.
+ACTION_MENU = crlf(harness.ACTION_MENU)
+MAP_PROMPT = crlf(harness.MAP_PROMPT + "\n")
+COMPILE_MENU = crlf(harness.COMPILE_MENU)
+RUN_QUESTION = crlf(harness.RUN_QUESTION + "\n")
+QUIT_QUESTION = crlf(harness.QUIT_QUESTION)
+SELECTION_4 = b"\r\nBSP-Vis-Light option selected...\r\n"
+COMPLETION_4 = b"\r\nFinished compiling mymap into mymap.bsp with a full vis and light performed.\r\n\r\n"
+CANNOT_COMPILE = (
+    b"\r\nCannot compile: a map name or Quake III Arena directory may not contain a double "
+    b"quote.\r\n"
+)
+CANNOT_RUN = (
+    b"Cannot run the map: a map name or Quake III Arena directory may not contain a double "
+    b"quote.\r\n"
+)
+
+
+def marker(name):
+    return b"[stand-in cmd: " + name + b"]\r\n"
+
+
+class ScriptsTest(unittest.TestCase):
+    def setUp(self):
+        temp = tempfile.TemporaryDirectory()
+        self.addCleanup(temp.cleanup)
+        self.root = Path(temp.name)
+        # Two levels below "top", so that runmap.bat's "cd.." lines climb to it.
+        self.top = self.root / "top"
+        self.work = self.top / "middle" / "work"
+        self.work.mkdir(parents=True)
+        self.log = self.root / "calls.log"
+        self.game = self.make_game_dir("game dir")
+
+    def make_game_dir(self, name):
+        game = self.root / name
+        (game / "tools").mkdir(parents=True)
+        shutil.copy(RECORDER, game / "tools" / "q3map.exe")
+        shutil.copy(RECORDER, game / "quake3.exe")
+        self.store_game_dir(os.fsencode(game))
+        return game
+
+    def store_game_dir(self, directory):
+        (self.work / "zelkdir.dat").write_bytes(directory.replace(b" ", b"*"))
+
+    def run_tool(self, typed, comspec=STAND_IN_CMD, path=None):
+        env = dict(os.environ)
+        env.pop("COMSPEC", None)
+        env["VMC_RECORD_LOG"] = str(self.log)
+        if comspec is not None:
+            env["COMSPEC"] = comspec
+        if path is not None:
+            env["PATH"] = path
+        done = subprocess.run(
+            [EXE], input=typed, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.work, env=env
+        )
+        self.assertEqual(done.stderr, b"")
+        return done.stdout
+
+    def calls(self, who=None):
+        if not self.log.exists():
+            return []
+        records = []
+        for line in self.log.read_text().splitlines():
+            raw = json.loads(line)
+            record = {
+                "who": raw["who"],
+                "argv": [bytes.fromhex(a) for a in raw["argv"]],
+                "cwd": bytes.fromhex(raw["cwd"]),
+            }
+            if raw["who"] == "recorder":
+                record["sigpipe_ignored"] = raw["sigpipe_ignored"]
+            if raw["who"] == "cmd":
+                record["script"] = None if raw["script"] is None else bytes.fromhex(raw["script"])
+                record["batch_files"] = {
+                    bytes.fromhex(k).decode(): bytes.fromhex(v) for k, v in raw["batch_files"].items()
+                }
+            records.append(record)
+        return [r for r in records if who is None or r["who"] == who]
+
+    def script_names(self):
+        return [c["argv"][2] for c in self.calls("cmd")]
+
+    def bat(self, name):
+        return (self.work / name).read_bytes()
+
+    def compile_text(self, switches, map_name=b"mymap", lead=b" "):
+        game = os.fsencode(self.game)
+        text = lead + b'"' + game + b'\\tools\\q3map.exe"'
+        for switch in switches:
+            text += b' "' + switch + b'"'
+        return text + b' "' + game + b"\\korvadune\\maps\\" + map_name + b'"'
+
+    def echo(self, cwd, line):
+        return b"\r\n" + os.fsencode(cwd) + b">" + line + b"\r\n"
+
+    def test_preset_writes_all_scripts_before_the_first_call_and_runs_them_in_order(self):
+        out = self.run_tool(b"1\nmymap\n4\nn\ny\n")
+
+        texts = {
+            "zelkcbsp.bat": self.compile_text([], lead=b""),
+            "zelkcvis.bat": self.compile_text([b"-vis"]),
+            "zelkclight.bat": self.compile_text([b"-light"]),
+        }
+        cmd_calls = self.calls("cmd")
+        self.assertEqual(self.script_names(), [b"zelkcbsp.bat", b"zelkcvis.bat", b"zelkclight.bat"])
+        for call in cmd_calls:
+            self.assertEqual(call["argv"][0], os.fsencode(STAND_IN_CMD))
+            self.assertEqual(call["argv"][1], b"/c")
+            self.assertEqual(call["cwd"], os.fsencode(self.work))
+            self.assertEqual(call["batch_files"], texts)
+        q3map = os.fsencode(self.game / "tools" / "q3map.exe")
+        map_path = os.fsencode(self.game) + b"\\korvadune\\maps\\mymap"
+        self.assertEqual(
+            [c["argv"] for c in self.calls("recorder")],
+            [[q3map, map_path], [q3map, b"-vis", map_path], [q3map, b"-light", map_path]],
+        )
+        # The tool ignores SIGPIPE for itself; the programs it starts get the default back.
+        self.assertEqual([c["sigpipe_ignored"] for c in self.calls("recorder")], [False] * 3)
+
+        # The selection message comes before the first marker and the completion after the last.
+        interpreter = b""
+        for name in texts:
+            interpreter += marker(name.encode()) + self.echo(self.work, texts[name])
+            interpreter += b"[recorder: q3map.exe]\r\n"
+        self.assertEqual(
+            out,
+            ACTION_MENU + MAP_PROMPT + COMPILE_MENU + SELECTION_4 + interpreter + COMPLETION_4
+            + RUN_QUESTION + QUIT_QUESTION,
+        )
+
+    def test_later_preset_leaves_scripts_it_does_not_write(self):
+        self.run_tool(b"1\nmymap\n4\nn\nn\nother\n2\nn\ny\n")
+
+        self.assertEqual(
+            self.script_names(),
+            [b"zelkcbsp.bat", b"zelkcvis.bat", b"zelkclight.bat", b"zelkcbsp.bat", b"zelkcfastvis.bat"],
+        )
+        self.assertEqual(self.bat("zelkcvis.bat"), self.compile_text([b"-vis"]))
+        self.assertEqual(self.bat("zelkclight.bat"), self.compile_text([b"-light"]))
+        self.assertEqual(self.bat("zelkcbsp.bat"), self.compile_text([], b"other", lead=b""))
+        self.assertEqual(self.bat("zelkcfastvis.bat"), self.compile_text([b"-vis", b"-fast"], b"other"))
+
+    def test_script_that_cannot_be_written_is_still_run(self):
+        (self.work / "zelkcvis.bat").mkdir()
+
+        out = self.run_tool(b"1\nmymap\n4\nn\ny\n")
+
+        self.assertEqual(self.script_names(), [b"zelkcbsp.bat", b"zelkcvis.bat", b"zelkclight.bat"])
+        self.assertIsNone(self.calls("cmd")[1]["script"])
+        self.assertEqual(self.bat("zelkclight.bat"), self.compile_text([b"-light"]))
+        self.assertEqual(len(self.calls("recorder")), 2)
+        self.assertTrue(out.endswith(COMPLETION_4 + RUN_QUESTION + QUIT_QUESTION))
+
+    def test_missing_interpreter_changes_nothing_in_the_dialogue(self):
+        empty = self.root / "empty"
+        empty.mkdir()
+        for comspec in (None, str(self.root / "no-such-cmd")):
+            with self.subTest(comspec=comspec):
+                out = self.run_tool(b"1\nmymap\n4\ny\ny\n", comspec=comspec, path=str(empty))
+                self.assertEqual(
+                    out,
+                    ACTION_MENU + MAP_PROMPT + COMPILE_MENU + SELECTION_4 + COMPLETION_4
+                    + RUN_QUESTION + QUIT_QUESTION,
+                )
+                self.assertEqual(self.bat("zelkcbsp.bat"), self.compile_text([], lead=b""))
+                self.assertEqual(self.calls(), [])
+
+    def test_without_usable_comspec_cmd_exe_is_taken_from_working_directory_then_path(self):
+        on_path = self.root / "bin"
+        on_path.mkdir()
+        shutil.copy(STAND_IN_CMD, on_path / "cmd.exe")
+        cases = [
+            # where cmd.exe lies, COMSPEC
+            ("work", None),
+            ("work", str(self.root / "no-such-cmd")),
+            ("path", None),
+        ]
+        for where, comspec in cases:
+            with self.subTest(where=where, comspec=comspec):
+                local = self.work / "cmd.exe"
+                if where == "work":
+                    shutil.copy(STAND_IN_CMD, local)
+                elif local.exists():
+                    local.unlink()
+                self.log.unlink(missing_ok=True)
+
+                self.run_tool(b"1\nmymap\n1\nn\ny\n", comspec=comspec, path=str(on_path))
+
+                calls = self.calls("cmd")
+                self.assertEqual([c["argv"][1:] for c in calls], [[b"/c", b"zelkcbsp.bat"]])
+                expected = b"./cmd.exe" if where == "work" else b"cmd.exe"
+                self.assertEqual(calls[0]["argv"][0], expected)
+
+    def test_runmap_is_written_and_run_only_on_yes(self):
+        game = os.fsencode(self.game)
+
+        def runmap(map_name):
+            return (
+                b"cd..\r\ncd..\r\n\"" + game + b"\\quake3.exe\" +set sv_pure 0 +set fs_game korvadune"
+                b" +set g_gametype 0 +devmap \"" + map_name + b'"'
+            )
+
+        out = self.run_tool(b"1\nmymap\n1\ny\ny\n")
+        self.assertEqual(self.bat("runmap.bat"), runmap(b"mymap"))
+        self.assertEqual(len(self.bat("runmap.bat")), 92 + len(game) + len(b"mymap"))
+        quake3 = self.calls("recorder")[-1]
+        self.assertEqual(quake3["cwd"], os.fsencode(self.top))
+        self.assertEqual(
+            quake3["argv"],
+            [os.fsencode(self.game / "quake3.exe"), b"+set", b"sv_pure", b"0", b"+set", b"fs_game",
+             b"korvadune", b"+set", b"g_gametype", b"0", b"+devmap", b"mymap"],
+        )
+        # The launch step adds nothing of its own between the run answer and the quit question.
+        launch = (
+            marker(b"runmap.bat")
+            + self.echo(self.work, b"cd..")
+            + self.echo(self.work.parent, b"cd..")
+            + self.echo(self.top, runmap(b"mymap").split(b"\r\n")[2])
+            + b"[recorder: quake3.exe]\r\n"
+        )
+        self.assertTrue(out.endswith(RUN_QUESTION + launch + QUIT_QUESTION))
+
+        self.run_tool(b"1\nother\n1\nn\ny\n")
+        self.assertEqual(self.bat("runmap.bat"), runmap(b"mymap"))
+        self.assertEqual(self.script_names().count(b"runmap.bat"), 1)
+
+        self.run_tool(b"1\nthird\n1\nY\ny\n")
+        self.assertEqual(self.bat("runmap.bat"), runmap(b"third"))
+
+    def test_percent_reaches_the_programs_single(self):
+        self.game = self.make_game_dir("100% sure %PATH%")
+        game = os.fsencode(self.game)
+
+        out = self.run_tool(b"1\n50%off\n1\ny\ny\n")
+
+        self.assertEqual(
+            self.bat("zelkcbsp.bat"),
+            b'"' + game.replace(b"%", b"%%") + b'\\tools\\q3map.exe" "'
+            + game.replace(b"%", b"%%") + b'\\korvadune\\maps\\50%%off"',
+        )
+        q3map, quake3 = self.calls("recorder")
+        self.assertEqual(q3map["argv"], [game + b"/tools/q3map.exe", game + b"\\korvadune\\maps\\50%off"])
+        self.assertEqual(quake3["argv"][0], game + b"/quake3.exe")
+        self.assertEqual(quake3["argv"][-1], b"50%off")
+        self.assertIn(b"\r\nFinished compiling 50%off into .bsp format.\r\n\r\n", out)
+
+    def test_double_quote_refuses_both_steps(self):
+        cases = [
+            # stored directory, map name
+            (os.fsencode(self.game) + b'" & echo broken & "', b"mymap"),
+            (os.fsencode(self.game), b'my"map'),
+        ]
+        for directory, map_name in cases:
+            with self.subTest(directory=directory, map_name=map_name):
+                self.store_game_dir(directory)
+
+                out = self.run_tool(b"1\n" + map_name + b"\n4\ny\ny\n")
+
+                self.assertEqual(
+                    out,
+                    ACTION_MENU + MAP_PROMPT + COMPILE_MENU + CANNOT_COMPILE + RUN_QUESTION
+                    + CANNOT_RUN + QUIT_QUESTION,
+                )
+                self.assertEqual(list(self.work.glob("*.bat")), [])
+                self.assertEqual(self.calls(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
