@@ -1,27 +1,10 @@
 #!/usr/bin/env bash
 # Cross-compiles the Windows executable with MinGW-w64 and runs its tests, the end-to-end ones
-# under Wine. Installs the tools that are missing (Debian 12). Extra arguments go to ctest.
+# under Wine; installs what is missing first. Extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-packages=()
-need() { command -v "$1" >/dev/null 2>&1 || packages+=("$2"); }
-need cmake cmake
-need make make
-need g++ g++
-need python3 python3
-need x86_64-w64-mingw32-g++ g++-mingw-w64-x86-64
-need wine wine
-# The wine command alone cannot start 64-bit programs; the .exe and its tests are 64-bit.
-[ -x /usr/lib/wine/wine64 ] || packages+=(wine64)
-
-if ((${#packages[@]})); then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${packages[@]}"
-fi
-
+# wine64 runs the 64-bit .exe; g++ builds the same sources for this machine to compare with.
+bash dev/install-packages.sh cmake make g++ python3 g++-mingw-w64-x86-64 wine wine64
 cmake --preset windows
-cmake --build --preset windows -j "$(nproc)"
+cmake --build --preset windows -j"$(nproc)"
 ctest --preset windows "$@"
