@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs what the tests need (when missing), builds, and runs every test.
+# Installs what the tests need (when missing), builds, and runs every test: the Linux build, the
+# Windows build under Wine, and the sanitizer, fuzzing and static-analysis runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash dev/install-packages.sh cmake g++ make libgtest-dev googletest python3
+# Everything at once, so that the package lists are updated only once.
+bash dev/install-packages.sh cmake g++ make libgtest-dev googletest python3 \
+  g++-mingw-w64-x86-64 wine wine64
 cmake --preset dev
 cmake --build --preset dev -j"$(nproc)"
 ctest --preset dev -j"$(nproc)"
+bash dev/test-windows.sh

@@ -18,6 +18,11 @@ int digitValue(int c) {
   return std::numeric_limits<int>::max();
 }
 
+// The destinations are zero-terminated texts: a typed zero byte ends them.
+void cutAtTerminator(std::string& text) {
+  text.erase(std::min(text.find('\0'), text.size()));
+}
+
 }  // namespace
 
 bool isWhitespace(int c) {
@@ -133,6 +138,7 @@ Console::Word Console::readWord(std::string& word, std::size_t maxLength) {
   }
   if (c == kEnd) endInput();
   if (length > maxLength) return Word::kTooLong;
+  cutAtTerminator(taken);
   word = std::move(taken);
   return Word::kTaken;
 }
@@ -211,12 +217,15 @@ bool Console::readLine(std::string& line, std::size_t limit) {
     const int c = peek();
     if (c == kEnd) {
       endInput();
-      return !line.empty();
+      const bool taken = !line.empty();
+      cutAtTerminator(line);
+      return taken;
     }
     if (c == '\n') break;
     line.push_back(static_cast<char>(c));
     take();
   }
+  cutAtTerminator(line);
   return true;
 }
 

@@ -167,6 +167,15 @@ TEST_F(ConsoleTest, ReadWordRefusesALongWordWholeAndLeavesTheWordAlone) {
   EXPECT_EQ(word, std::string(255, 'b'));
 }
 
+TEST_F(ConsoleTest, AZeroByteEndsTheStoredText) {
+  feed(std::string("ab\0cd ef\0gh\n", 13));
+  std::string text;
+  EXPECT_EQ(console_.readWord(text, 255), Console::Word::kTaken);
+  EXPECT_EQ(text, "ab");
+  EXPECT_TRUE(console_.readLine(text, 250));
+  EXPECT_EQ(text, " ef");
+}
+
 TEST_F(ConsoleTest, ReadLineAndDiscardLineKeepTheirLimits) {
   feed("\n" + std::string(260, 'x') + "\n" + std::string(300, 'y') +
        "\nC:\\Games\\Quake III Arena\r\n");

@@ -69,12 +69,16 @@ bool MainFlow::actionMenu() {
   for (;;) {
     store_.takeStoredDirectory(gameDir_);
     std::int32_t action = 0;
-    if (!ask(kActionMenu) || !readChoice(action)) return false;
+    if (!ask(kActionMenu) || !console_.readNumber(action)) return false;
     if (action == kCompileAction) return true;
     if (action == kChangeDirAction) {
+      // Its prompt would wait for an answer that can no longer come.
+      if (console_.inputEnded()) return false;
       store_.askNewDirectory(gameDir_);
     } else {
       console_.print(kActionNotValid);
+      // A non-number counted as 0; its line goes so that the next answer can be read.
+      console_.dropUnreadableAnswer();
     }
   }
 }
@@ -85,7 +89,8 @@ bool MainFlow::compileCycle() {
   if (!ask(kCompileMenuTitle)) return false;
   console_.print('\n');
   console_.print(kCompileMenu);
-  if (!readChoice(option)) return false;
+  // A non-number counts as 0, which quits: nothing more is read.
+  if (!console_.readNumber(option)) return false;
   // Tested unsigned, so every negative number is out of range too.
   if (static_cast<std::uint32_t>(option) > kLastPreset) return true;
   if (option == 0) {
@@ -129,12 +134,5 @@ bool MainFlow::ask(const char* prompt) {
   // Once the input has ended no answer can come, so no prompt is shown.
   if (console_.inputEnded()) return false;
   console_.print(prompt);
-  return true;
-}
-
-bool MainFlow::readChoice(std::int32_t& number) {
-  if (!console_.readNumber(number)) return false;
-  // A non-number counts as 0; its line is dropped so that the next answer can be read.
-  console_.dropUnreadableAnswer();
   return true;
 }

@@ -26,7 +26,6 @@ class MainFlow {
   bool askMapName();
   bool afterPreset();
   bool ask(const char* prompt);
-  bool readChoice(std::int32_t& number);
 
   Console& console_;
   GameDirStore store_;

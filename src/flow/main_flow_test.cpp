@@ -75,7 +75,14 @@ TEST_F(MainFlowTest, ANonNumberCountsAsZeroAndItsLineIsDropped) {
   // the compile menu quit.
   EXPECT_EQ(in_.fetchCount, 3);
   EXPECT_TRUE(host_.runs.empty());
-  EXPECT_FALSE(console_->inputStopped());
+  EXPECT_FALSE(console_->inputEnded());
+}
+
+TEST_F(MainFlowTest, ANonNumberAtTheCompileMenuQuitsWithoutWaitingForMore) {
+  run({"1 mymap abc"});  // the line is not complete yet
+  EXPECT_EQ(in_.fetchCount, 1);
+  EXPECT_FALSE(console_->inputEnded());
+  EXPECT_TRUE(host_.runs.empty());
 }
 
 TEST_F(MainFlowTest, AnInvalidQuitAnswerIsAskedAgainUntilAValidOne) {

@@ -48,7 +48,7 @@ void GameDirStore::takeStoredDirectory(std::string& gameDir) {
   if (!loaded_) {
     // Read once: the change dialogue rewrites the file in place, and reading on from the old
     // offset would take a fragment of the new directory as a word.
-    content_ = file_.readRest();
+    content_ = file_.readRest(kMaxFileRead);
     content_.erase(std::min(content_.find(kCtrlZ), content_.size()));
     loaded_ = true;
   }
@@ -61,7 +61,10 @@ void GameDirStore::takeStoredDirectory(std::string& gameDir) {
     ++cursor_;
   }
   // A longer word than fits is cut; its rest is never taken as a further word.
-  if (cursor_ > start) gameDir = content_.substr(start, std::min(cursor_ - start, kMaxStored));
+  if (cursor_ > start) {
+    gameDir = content_.substr(start, std::min(cursor_ - start, kMaxStored));
+    gameDir.erase(std::min(gameDir.find('\0'), gameDir.size()));  // a text ends at a zero byte
+  }
   decodeDirectory(gameDir);
 }
 

@@ -18,6 +18,8 @@ class GameDirStore {
   static constexpr std::size_t kMaxStored = 255;  // characters taken from one stored word
   static constexpr std::size_t kLineLimit = 250;  // readLine limit: 249 characters
   static constexpr std::size_t kDiscardCount = 256;
+  // The store writes at most 249 bytes; a file edited by hand is read this far and no further.
+  static constexpr std::size_t kMaxFileRead = 64 * 1024;
 
   GameDirStore(Console& console, SettingsFile& file);
 

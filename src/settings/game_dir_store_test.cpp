@@ -128,6 +128,14 @@ TEST_F(GameDirStoreTest, StoredWordsAreCutAt255Characters) {
   EXPECT_EQ(gameDir_, "second");
 }
 
+TEST_F(GameDirStoreTest, AHugeFileIsReadOnlySoFar) {
+  file_.content = std::string(GameDirStore::kMaxFileRead - 1, ' ') + "ab cd";
+  startUp();
+  EXPECT_EQ(gameDir_, "a");
+  store_.takeStoredDirectory(gameDir_);
+  EXPECT_EQ(gameDir_, "a");
+}
+
 TEST_F(GameDirStoreTest, AFileWithoutAWordLeavesTheDirectoryEmpty) {
   file_.content = " \r\n\t";
   startUp();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -34,16 +35,18 @@ bool DiskSettingsFile::openReader() {
   return reader_ >= 0;
 }
 
-std::string DiskSettingsFile::readRest() {
+std::string DiskSettingsFile::readRest(std::size_t limit) {
   std::string text;
   if (reader_ < 0) return text;
   char buffer[4096];
-  for (;;) {
-    const auto n = read(reader_, buffer, sizeof buffer);
+  while (text.size() < limit) {
+    const auto n =
+        read(reader_, buffer, static_cast<unsigned>(std::min(sizeof buffer, limit - text.size())));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return text;
+    if (n <= 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
   }
+  return text;
 }
 
 void DiskSettingsFile::replace(std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,8 @@ class SettingsFile {
   virtual bool createExclusive() = 0;
   // Opens the reader for the rest of the run, creating an empty file when it is missing.
   virtual bool openReader() = 0;
-  // Everything the reader has not read yet; empty when nothing can be read.
-  virtual std::string readRest() = 0;
+  // What the reader has not read yet, at most `limit` bytes; empty when nothing can be read.
+  virtual std::string readRest(std::size_t limit) = 0;
   // Creates or empties the file, writes `text` unchanged and closes it. Failures are ignored.
   virtual void replace(std::string_view text) = 0;
 };
@@ -27,7 +28,7 @@ class DiskSettingsFile final : public SettingsFile {
 
   bool createExclusive() override;
   bool openReader() override;
-  std::string readRest() override;
+  std::string readRest(std::size_t limit) override;
   void replace(std::string_view text) override;
 
  private:

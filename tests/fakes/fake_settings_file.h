@@ -20,10 +20,10 @@ class FakeSettingsFile final : public SettingsFile {
     readerOpen = true;
     return true;
   }
-  std::string readRest() override {
+  std::string readRest(std::size_t limit) override {
     if (!readerOpen || !content) return {};
-    std::string rest = content->substr(std::min(readOffset, content->size()));
-    readOffset = content->size();
+    std::string rest = content->substr(std::min(readOffset, content->size()), limit);
+    readOffset += rest.size();
     return rest;
   }
   void replace(std::string_view text) override {

@@ -30,6 +30,11 @@ class StartUp(ToolTestCase):
         os.mkdir(self.path("zelkdir.dat"))
         self.assertEqual(self.run_tool(b"1\nmymap\n0\n"), b"")
 
+    def test_settings_file_without_end_is_read_only_so_far(self):
+        os.symlink("/dev/zero", self.path("zelkdir.dat"))
+        out = self.run_tool(b"1\nmymap\n0\n")
+        self.assertEqual(out, crlf(ACTION_MENU + MAP_ANSWERED + COMPILE_MENU))
+
     def test_first_run_and_later_run_use_the_stored_directory(self):
         self.run_tool(b"C:\\Games\\Quake III Arena\n1\nmymap\n1\nn\ny\n")
         first = self.read("zelkcbsp.bat")
@@ -165,6 +170,7 @@ class EndOfInput(ToolTestCase):
             (None, b"C:\\partial", FIRST_RUN),
             (b"C:\\x", b"", ACTION_MENU),
             (b"C:\\x", b"abc", ACTION_MENU + ACTION_NOT_VALID),
+            (b"C:\\x", b"2", ACTION_MENU),  # no prompt that cannot be answered
             (b"C:\\x", b"2\n", ACTION_MENU + CHANGE_DIR),
             (b"C:\\x", b"1\n", ACTION_MENU + MAP_PROMPT),
             (b"C:\\x", b"1\nmymap", ACTION_MENU + MAP_ANSWERED),

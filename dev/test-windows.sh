@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Cross-compiles the Windows executable with MinGW-w64 and runs its tests, the end-to-end ones
+# under Wine; installs what is missing first. Extra arguments go to ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# wine64 runs the 64-bit .exe; g++ builds the same sources for this machine to compare with.
+bash dev/install-packages.sh cmake make g++ python3 g++-mingw-w64-x86-64 wine wine64
+cmake --preset windows
+cmake --build --preset windows -j"$(nproc)"
+ctest --preset windows "$@"

@@ -1,0 +1,170 @@
+"""Runs the Windows build under a Wine prefix of the tests' own.
+
+The prefix's C: drive holds the game directory C:\\Games\\Quake III Arena, whose q3map.exe and
+quake3.exe are recorders, and the tool's working directory C:\\work\\maps\\test. Each session
+starts from an empty C:\\work and an empty log of calls.
+
+`python3 -m wine_session up` creates the prefix and installs the recorders; `down` stops the
+prefix's wineserver so that no Wine process outlives the tests.
+"""
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+from dataclasses import dataclass, field
+
+GAME_DIR = r"C:\Games\Quake III Arena"
+WORK_DIR = r"C:\work\maps\test"
+CALL_LOG = r"C:\records\calls.log"
+# A game directory whose name cmd.exe would expand if the tool wrote its % signs unchanged.
+PERCENT_GAME_DIR = r"C:\Games\Q3 %OS% 100%"
+
+# A hang guard only; a session takes a few seconds.
+SESSION_TIMEOUT = 180
+
+
+def required_env(name):
+    value = os.environ.get(name)
+    if not value:
+        raise RuntimeError(f"{name} is not set; run these tests through ctest")
+    return value
+
+
+def prefix():
+    return pathlib.Path(required_env("VMC_WINEPREFIX"))
+
+
+def unix_path(windows_path):
+    """Where a path on the prefix's C: drive lies on this machine."""
+    drive, rest = windows_path.split(":", 1)
+    assert drive.upper() == "C", windows_path
+    return prefix() / "drive_c" / pathlib.PureWindowsPath(rest).as_posix().lstrip("/")
+
+
+def _tool(name):
+    found = shutil.which(name)
+    if not found:
+        # Fails the test rather than skipping it: a machine set up by dev/test-windows.sh has
+        # Wine, so its absence is a broken set-up.
+        raise AssertionError(f"{name} not found; dev/test-windows.sh installs Wine")
+    return found
+
+
+def wine_env(**extra):
+    env = dict(os.environ)
+    # cmd.exe must come from the prefix's own COMSPEC, and no window may open.
+    for name in ("COMSPEC", "DISPLAY", "WAYLAND_DISPLAY"):
+        env.pop(name, None)
+    env.update(WINEPREFIX=str(prefix()), WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=", **extra)
+    return env
+
+
+def _wine(args, **kwargs):
+    return subprocess.run([_tool("wine"), *args], env=wine_env(), timeout=SESSION_TIMEOUT,
+                          stdin=subprocess.DEVNULL, capture_output=True, **kwargs)
+
+
+def up():
+    if not (prefix() / "system.reg").exists():
+        prefix().parent.mkdir(parents=True, exist_ok=True)
+        _wine(["wineboot", "-i"], check=True)
+    recorder = required_env("VMC_RECORDER")
+    for game_dir in (GAME_DIR, PERCENT_GAME_DIR):
+        tools = unix_path(game_dir + r"\tools")
+        tools.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(recorder, tools / "q3map.exe")
+        shutil.copyfile(recorder, unix_path(game_dir + r"\quake3.exe"))
+    # The interpreter that the tool's system() call will start.
+    comspec = _wine(["cmd", "/c", "echo %COMSPEC%"], check=True).stdout.strip()
+    if not comspec.lower().endswith(b"cmd.exe"):
+        raise AssertionError(f"COMSPEC in the prefix is {comspec!r}, not cmd.exe")
+
+
+def down():
+    wineserver = shutil.which("wineserver") or "/usr/lib/wine/wineserver64"
+    if os.path.exists(wineserver) and prefix().exists():
+        subprocess.run([wineserver, "-k"], env=wine_env(), timeout=60, check=False)
+        subprocess.run([wineserver, "-w"], env=wine_env(), timeout=60, check=False)
+
+
+@dataclass
+class Call:
+    program: str
+    cmdline: str
+    cwd: str
+    args: list = field(default_factory=list)
+
+
+@dataclass
+class Session:
+    stdout: bytes
+    stderr: bytes
+    calls: list
+    files: dict
+
+    def q3map_args(self):
+        return [call.args for call in self.calls if call.program == "q3map.exe"]
+
+
+def _read_calls(log):
+    if not log.exists():
+        return []
+    calls, current = [], None
+    for line in log.read_bytes().decode("latin-1").split("\n"):
+        key, _, value = line.partition("=")
+        if key == "program":
+            current = Call(program=value, cmdline="", cwd="")
+        elif key == "cmdline":
+            current.cmdline = value
+        elif key == "cwd":
+            current.cwd = value
+        elif key == "arg":
+            current.args.append(value)
+        elif line == "end":
+            calls.append(current)
+    return calls
+
+
+def _files(folder):
+    return {p.name: p.read_bytes() for p in sorted(folder.iterdir()) if p.is_file()}
+
+
+def run_tool(stdin, settings=None, extra_files=None):
+    """One session of the .exe in C:\\work\\maps\\test, stdin fed through a pipe.
+
+    `settings` is the content of zelkdir.dat before the run (None: a first run);
+    `extra_files` maps names to paths copied into the working directory.
+    """
+    work = unix_path(WORK_DIR)
+    shutil.rmtree(unix_path(r"C:\work"), ignore_errors=True)
+    shutil.rmtree(unix_path(r"C:\records"), ignore_errors=True)
+    work.mkdir(parents=True)
+    unix_path(r"C:\records").mkdir()
+    if settings is not None:
+        (work / "zelkdir.dat").write_bytes(settings)
+    for name, source in (extra_files or {}).items():
+        shutil.copyfile(source, work / name)
+    run = subprocess.run([_tool("wine"), required_env("VMC_EXE")], cwd=work, input=stdin,
+                         capture_output=True, timeout=SESSION_TIMEOUT,
+                         env=wine_env(VMC_RECORDER_LOG=CALL_LOG))
+    return Session(run.stdout, run.stderr, _read_calls(unix_path(CALL_LOG)),
+                   {name: data for name, data in _files(work).items()
+                    if name not in (extra_files or {})})
+
+
+def run_host(stdin, settings=None):
+    """The same session with the build machine's executable, in a temporary folder."""
+    with tempfile.TemporaryDirectory() as folder:
+        work = pathlib.Path(folder)
+        if settings is not None:
+            (work / "zelkdir.dat").write_bytes(settings)
+        run = subprocess.run([required_env("VMC_HOST_EXE")], cwd=work, input=stdin,
+                             capture_output=True, timeout=SESSION_TIMEOUT)
+        return Session(run.stdout, run.stderr, [], _files(work))
+
+
+if __name__ == "__main__":
+    {"up": up, "down": down}[sys.argv[1]]()
