@@ -19,7 +19,7 @@ class GameDirStore {
   static constexpr std::size_t kLineLimit = 250;  // readLine limit: 249 characters
   static constexpr std::size_t kDiscardCount = 256;
   // The store writes at most 249 bytes; a file edited by hand is read this far and no further.
-  static constexpr std::size_t kMaxFileRead = 64 * 1024;
+  static constexpr std::size_t kMaxFileRead = std::size_t{64} * 1024;
 
   GameDirStore(Console& console, SettingsFile& file);
 
