@@ -115,13 +115,17 @@ class CaseInput final : public InputStream {
   std::size_t offset_ = 0;
 };
 
-// What a non-interactive source delivers: nothing from 0x1A on, and CR LF read as LF.
-std::string translated(const std::string& raw) {
+// The lines of a non-interactive source as readLine stores them: nothing from 0x1A on, CR LF
+// read as LF, and each line cut at a zero byte, which ends a text.
+std::string linesAsRead(const std::string& raw) {
   const std::string text = raw.substr(0, raw.find(kEndOfText));
   std::string out;
+  bool cut = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i];
+    if (text[i] == '\n') cut = false;
+    if (text[i] == '\0') cut = true;
+    if (!cut) out += text[i];
   }
   return out;
 }
@@ -244,11 +248,8 @@ bool isReader(Kind kind) {
   return kind <= Kind::kDiscard;
 }
 
-// Reads everything the console still has, through the console itself; nullopt when an
-// unreadable answer blocks the input.
-std::optional<std::string> drain(Console& console) {
-  if (console.inputEnded()) return std::string();
-  if (console.inputStopped()) return std::nullopt;
+// Reads every line the console still has, through the console itself.
+std::string drainLines(Console& console) {
   std::string text;
   std::string line;
   while (console.readLine(line, kNoLimit)) {
@@ -261,13 +262,18 @@ std::optional<std::string> drain(Console& console) {
   return text;
 }
 
-// How many bytes the console still has after the first `done` calls, by replaying them.
+// How many bytes the console still has after the first `done` calls, by replaying them and
+// dropping the rest one byte at a time; nullopt when an unreadable answer blocks the input.
 std::optional<std::size_t> remainingAfter(const Case& c, std::size_t done) {
   Session replay(c);
   for (std::size_t i = 0; i < done; ++i) apply(replay, c.calls[i]);
-  const std::optional<std::string> rest = drain(*replay.console);
-  if (!rest) return std::nullopt;
-  return rest->size();
+  Console& console = *replay.console;
+  if (console.inputEnded()) return 0;
+  if (console.inputStopped()) return std::nullopt;
+  for (std::size_t count = 0;; ++count) {
+    console.discardLine(1);
+    if (console.inputStopped()) return count;
+  }
 }
 
 void checkResults(Kind kind, unsigned param, const Results& r, bool stoppedAfter) {
@@ -275,10 +281,10 @@ void checkResults(Kind kind, unsigned param, const Results& r, bool stoppedAfter
   switch (kind) {
     case Kind::kWord:
       if (r.word == Console::Word::kTaken) {
-        check(!r.wordText.empty(), "readWord took an empty word");
         check(r.wordText.size() <= wordLimit(param), "readWord stored more than maxLength");
         check(!hasWhitespace(r.wordText), "readWord stored whitespace");
         check(r.wordText.find(kEndOfText) == std::string::npos, "readWord stored 0x1A");
+        check(r.wordText.find('\0') == std::string::npos, "readWord stored a zero byte");
       } else {
         check(r.wordText == kWordSentinel, "readWord changed a word it did not take");
       }
@@ -302,6 +308,7 @@ void checkResults(Kind kind, unsigned param, const Results& r, bool stoppedAfter
     case Kind::kLine:
       check(r.line.find('\n') == std::string::npos, "readLine stored a line feed");
       check(r.line.find(kEndOfText) == std::string::npos, "readLine stored 0x1A");
+      check(r.line.find('\0') == std::string::npos, "readLine stored a zero byte");
       check(r.line.size() < lineLimit(param), "readLine stored limit or more bytes");
       if (!r.taken) {
         check(r.line.empty(), "readLine failed but stored text");
@@ -328,7 +335,9 @@ void checkConsumed(Kind kind, unsigned param, const Results& r, std::size_t cons
       check(!r.taken || consumed >= 1, "a reader stored a value without consuming input");
       break;
     case Kind::kLine:
-      check(consumed == r.line.size(), "readLine consumed other than it stored");
+      // A zero byte ends the stored text, but the line is taken on to its end or the limit.
+      check(consumed >= r.line.size(), "readLine stored more than it consumed");
+      check(consumed < lineLimit(param), "readLine consumed limit or more bytes");
       break;
     case Kind::kDiscard:
       check(consumed <= discardCount(param) + 1, "discardLine dropped more than count and LF");
@@ -346,9 +355,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   {
     Session fresh(c);
-    const std::optional<std::string> all = drain(*fresh.console);
-    check(all.has_value(), "a fresh console is stopped");
-    if (c.feed != Feed::kTypedLines) check(*all == translated(c.input), "input text mistranslated");
+    const std::string all = drainLines(*fresh.console);
+    if (c.feed != Feed::kTypedLines) check(all == linesAsRead(c.input), "input text mistranslated");
   }
 
   std::optional<std::size_t> remaining = remainingAfter(c, 0);

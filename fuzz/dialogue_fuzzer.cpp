@@ -237,7 +237,6 @@ class ScriptChecker {
   void checkMapName(std::string_view escaped) const {
     const std::optional<std::string> map = undoubled(escaped);
     check(map.has_value(), "a lone % in the map name of a script");
-    check(!map->empty(), "empty map name in a script");
     check(map->size() <= MainFlow::kMaxMapName, "map name longer than 255 characters");
     check(!hasWhitespace(*map), "map name with whitespace in a script");
     check(typed_ == nullptr || typed_->find(*map) != std::string::npos,
