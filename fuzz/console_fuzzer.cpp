@@ -277,7 +277,6 @@ std::optional<std::size_t> remainingAfter(const Case& c, std::size_t done) {
 }
 
 void checkResults(Kind kind, unsigned param, const Results& r, bool stoppedAfter) {
-  const std::string noLf = "\n";
   switch (kind) {
     case Kind::kWord:
       if (r.word == Console::Word::kTaken) {
