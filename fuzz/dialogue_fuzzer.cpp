@@ -273,7 +273,7 @@ class CheckingScriptHost final : public ScriptHost {
 
 // The settings file by its full name in a folder of this process's own, so that libFuzzer's
 // relative paths keep working.
-std::string settingsPath;  // NOLINT(cert-err58-cpp): set once, before the first run
+std::string settingsPath;  // set once, before the first run
 std::array<char, 64> folder{};
 
 void removeSettings() {
