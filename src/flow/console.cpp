@@ -230,22 +230,17 @@ bool Console::readLine(std::string& line, std::size_t limit) {
 }
 
 void Console::discardLine(std::size_t count) {
-  if (!startRead(false)) return;
-  for (std::size_t dropped = 0; dropped < count; ++dropped) {
-    const int c = peek();
-    if (c == kEnd) {
-      endInput();
-      return;
-    }
-    take();
-    if (c == '\n') return;
-  }
+  if (startRead(false)) dropThroughLineFeed(count);
 }
 
 void Console::dropUnreadableAnswer() {
   if (input_ != Input::kUnreadable) return;
   input_ = Input::kOpen;
-  for (;;) {
+  dropThroughLineFeed(std::numeric_limits<std::size_t>::max());
+}
+
+void Console::dropThroughLineFeed(std::size_t count) {
+  for (std::size_t dropped = 0; dropped < count; ++dropped) {
     const int c = peek();
     if (c == kEnd) {
       endInput();

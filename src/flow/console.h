@@ -61,6 +61,8 @@ class Console {
   void take();
   bool fetch(bool keepLast);
   bool skipWhitespace();
+  // Drops bytes through the next line feed, at most `count` bytes other than line feeds.
+  void dropThroughLineFeed(std::size_t count);
   void endInput() { input_ = Input::kEnded; }
 
   InputStream& in_;
