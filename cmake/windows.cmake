@@ -4,7 +4,6 @@
 if(MINGW)
   # Users get one .exe; it must not need the MinGW runtime DLLs on their machine.
   add_link_options(-static -static-libgcc -static-libstdc++)
-  add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
 endif()
 
 # Included before the targets exist, so the .exe is named through a generator expression.

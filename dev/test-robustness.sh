@@ -13,7 +13,7 @@ fuzz_runs="${VMC_FUZZ_RUNS:-20000000}"
 jobs="$(nproc)"
 
 # --- tools -------------------------------------------------------------------------------------
-bash dev/install-packages.sh clang libclang-rt-14-dev cmake g++ make libgtest-dev googletest \
+bash dev/install-packages.sh clang libclang-rt-dev cmake g++ make libgtest-dev googletest \
   python3 clang-tidy
 
 started=$SECONDS
@@ -52,13 +52,16 @@ printf '== fuzz: %s\n' "${summary[@]}"
 
 # --- clang-tidy --------------------------------------------------------------------------------
 echo "== clang-tidy over src/"
-python3 - build/asan/compile_commands.json <<'EOF' >build/asan/tidy-files.txt
-import json, sys
+python3 - build/asan/compile_commands.json "$PWD" <<'EOF' >build/asan/tidy-files.txt
+import json, os, sys
+# Relative to the repository, so that a clone under some other "src" folder changes nothing.
 files = sorted({e["file"] for e in json.load(open(sys.argv[1]))
-                if "/src/" in e["file"] and not e["file"].endswith("_test.cpp")})
+                if os.path.relpath(e["file"], sys.argv[2]).startswith("src" + os.sep)
+                and not e["file"].endswith("_test.cpp")})
 print("\n".join(files))
 EOF
-xargs -P "$jobs" -n 1 clang-tidy -p build/asan --quiet <build/asan/tidy-files.txt
+xargs -P "$jobs" -n 1 clang-tidy -p build/asan --quiet --header-filter="^$PWD/src/" \
+  <build/asan/tidy-files.txt
 echo "== clang-tidy: $(wc -l <build/asan/tidy-files.txt) files clean"
 
 echo "== robustness checks passed in $((SECONDS - started))s"

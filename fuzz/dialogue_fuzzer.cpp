@@ -231,7 +231,7 @@ class ScriptChecker {
   static void checkDirectory(std::string_view escaped) {
     const std::optional<std::string> directory = undoubled(escaped);
     check(directory.has_value(), "a lone % in the directory of a script");
-    check(directory->size() <= MainFlow::kMaxMapName, "directory longer than 255 characters");
+    check(directory->size() <= GameDirStore::kMaxStored, "directory longer than 255 characters");
   }
 
   void checkMapName(std::string_view escaped) const {

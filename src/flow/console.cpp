@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr unsigned char kCtrlZ = 0x1A;
 constexpr std::size_t kMaxNumberLength = 15;
 
 int digitValue(int c) {
@@ -18,12 +17,11 @@ int digitValue(int c) {
   return std::numeric_limits<int>::max();
 }
 
-// The destinations are zero-terminated texts: a typed zero byte ends them.
+}  // namespace
+
 void cutAtTerminator(std::string& text) {
   text.erase(std::min(text.find('\0'), text.size()));
 }
-
-}  // namespace
 
 bool isWhitespace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -91,7 +89,7 @@ int Console::peek() {
       continue;
     }
     const auto c = static_cast<unsigned char>(fetched_[position_]);
-    if (c == kCtrlZ) {
+    if (c == static_cast<unsigned char>(kEndOfText)) {
       // A file or a pipe ends here. A console drops the rest of the typed line, and a line
       // that begins with it is the end.
       if (!in_.interactive() || position_ == lineStart_) sourceEnded_ = true;

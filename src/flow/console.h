@@ -11,6 +11,10 @@ class OutputStream;
 
 // True for exactly space, tab, line feed, vertical tab, form feed and carriage return.
 bool isWhitespace(int c);
+// Text read from a file or the console ends at this byte (Ctrl+Z).
+constexpr char kEndOfText = '\x1A';
+// Cuts `text` at its first zero byte: what is read stands for a zero-terminated text.
+void cutAtTerminator(std::string& text);
 
 // The one place that writes to standard output and reads standard input, with the program's own
 // text translation: printed line feeds go out as CR LF; typed CR LF arrives as LF and 0x1A ends
@@ -61,7 +65,6 @@ class Console {
   void take();
   bool fetch(bool keepLast);
   bool skipWhitespace();
-  // Drops bytes through the next line feed, at most `count` bytes other than line feeds.
   void dropThroughLineFeed(std::size_t count);
   void endInput() { input_ = Input::kEnded; }
 

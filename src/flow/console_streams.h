@@ -30,7 +30,7 @@ class StandardInput final : public InputStream {
   bool interactive() const override { return interactive_; }
 
  private:
-  bool interactive_;
+  bool interactive_ = false;
 };
 
 class StandardOutput final : public OutputStream {

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -5,7 +6,24 @@
 
 #include "flow/console_streams.h"
 
-StandardInput::StandardInput() : interactive_(isatty(STDIN_FILENO) == 1) {}
+namespace {
+
+// A standard descriptor the program was started without is opened on the null device, so that
+// the files the tool opens later cannot take its number and be read or written as the console.
+void keepStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    }
+  }
+}
+
+}  // namespace
+
+StandardInput::StandardInput() {
+  keepStandardDescriptors();
+  interactive_ = isatty(STDIN_FILENO) == 1;
+}
 
 std::size_t StandardInput::fetch(char* buffer, std::size_t capacity) {
   for (;;) {
@@ -16,6 +34,7 @@ std::size_t StandardInput::fetch(char* buffer, std::size_t capacity) {
 }
 
 StandardOutput::StandardOutput() {
+  keepStandardDescriptors();
   // A reader that went away must not kill the program; the failed write stops the output.
   std::signal(SIGPIPE, SIG_IGN);
 }

@@ -51,14 +51,10 @@ MainFlow::MainFlow(Console& console, SettingsFile& settings, ScriptHost& host)
 void MainFlow::run() {
   keepCompiling_ = true;
   if (store_.detectFirstRun()) store_.askFirstDirectory(gameDir_);
-  if (!store_.openStoredDirectory()) return;
-
-  if (actionMenu()) {
-    bool firstCycle = true;
-    do {
-      if (!firstCycle) keepCompiling_ = false;
-      firstCycle = false;
-    } while (compileCycle() && keepCompiling_);
+  if (store_.openStoredDirectory() && actionMenu()) {
+    // Every cycle after the first starts with the flag cleared; only "n" at the quit question
+    // or an invalid number in the first cycle sets it again before the test.
+    while (compileCycle() && keepCompiling_) keepCompiling_ = false;
   }
   // Ended by the input: start the terminal's prompt on a fresh line.
   if (console_.inputEnded()) console_.print('\n');
@@ -69,7 +65,7 @@ bool MainFlow::actionMenu() {
   for (;;) {
     store_.takeStoredDirectory(gameDir_);
     std::int32_t action = 0;
-    if (!ask(kActionMenu) || !console_.readNumber(action)) return false;
+    if (!showPrompt(kActionMenu) || !console_.readNumber(action)) return false;
     if (action == kCompileAction) return true;
     if (action == kChangeDirAction) {
       // Its prompt would wait for an answer that can no longer come.
@@ -86,7 +82,7 @@ bool MainFlow::actionMenu() {
 bool MainFlow::compileCycle() {
   if (!askMapName()) return false;
   std::int32_t option = 0;
-  if (!ask(kCompileMenuTitle)) return false;
+  if (!showPrompt(kCompileMenuTitle)) return false;
   console_.print('\n');
   console_.print(kCompileMenu);
   // A non-number counts as 0, which quits: nothing more is read.
@@ -103,7 +99,7 @@ bool MainFlow::compileCycle() {
 
 bool MainFlow::askMapName() {
   for (;;) {
-    if (!ask(kMapPrompt)) return false;
+    if (!showPrompt(kMapPrompt)) return false;
     const Console::Word word = console_.readWord(mapName_, kMaxMapName);
     if (word == Console::Word::kNone) return false;
     console_.endLine();
@@ -114,7 +110,7 @@ bool MainFlow::askMapName() {
 
 bool MainFlow::afterPreset() {
   char answer = 0;
-  if (!ask(kRunQuestion) || !console_.readAnswer(answer)) return false;
+  if (!showPrompt(kRunQuestion) || !console_.readAnswer(answer)) return false;
   console_.endLine();
   if (isYes(answer)) {
     launch_.launchMap(gameDir_, mapName_);
@@ -122,7 +118,7 @@ bool MainFlow::afterPreset() {
     console_.print(kRunNotValid);
   }
   for (;;) {
-    if (!ask(kQuitQuestion) || !console_.readAnswer(answer)) return false;
+    if (!showPrompt(kQuitQuestion) || !console_.readAnswer(answer)) return false;
     if (isYes(answer) || isNo(answer)) break;
     console_.print(kQuitNotValid);
   }
@@ -130,7 +126,7 @@ bool MainFlow::afterPreset() {
   return true;
 }
 
-bool MainFlow::ask(const char* prompt) {
+bool MainFlow::showPrompt(const char* prompt) {
   // Once the input has ended no answer can come, so no prompt is shown.
   if (console_.inputEnded()) return false;
   console_.print(prompt);

@@ -25,7 +25,8 @@ class MainFlow {
   bool compileCycle();
   bool askMapName();
   bool afterPreset();
-  bool ask(const char* prompt);
+  // Prints the prompt; false, printing nothing, once the input has ended.
+  bool showPrompt(const char* prompt);
 
   Console& console_;
   GameDirStore store_;

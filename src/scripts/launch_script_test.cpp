@@ -1,7 +1,9 @@
 #include "scripts/launch_script.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -75,7 +77,9 @@ TEST_F(LaunchScriptTest, DoubleQuoteInDirectoryOrMapWritesAndRunsNothing) {
 
 // The real host on disk: the bytes the command interpreter gets.
 TEST(SystemScriptHostTest, StoresLineFeedsAsCrLfAndNothingElse) {
-  const std::string path = ::testing::TempDir() + "vmc_host_test.bat";
+  // Named for this process, so that two test runs at once do not share it.
+  const std::string path =
+      ::testing::TempDir() + "vmc_host_test_" + std::to_string(getpid()) + ".bat";
   SystemScriptHost host;
   host.writeScript(path, "cd..\ncd..\n\"C:\\Q3\\quake3.exe\" +devmap \"a-much-longer-name\"");
   host.writeScript(path, "cd..\ncd..\n\"C:\\Q3\\quake3.exe\" +devmap \"mymap\"");
@@ -83,6 +87,7 @@ TEST(SystemScriptHostTest, StoresLineFeedsAsCrLfAndNothingElse) {
   std::ifstream file(path, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   EXPECT_EQ(bytes, "cd..\r\ncd..\r\n\"C:\\Q3\\quake3.exe\" +devmap \"mymap\"");
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -11,7 +11,6 @@ constexpr const char* kFirstRunMessage =
     "\nThis is your first time running the Vantorm Map Compiler.\n";
 constexpr const char* kDirectoryRequest = "Please enter your Quake III Arena directory.\n";
 constexpr const char* kDirectoryPrompt = "Directory: ";
-constexpr char kCtrlZ = '\x1A';
 
 }  // namespace
 
@@ -49,7 +48,7 @@ void GameDirStore::takeStoredDirectory(std::string& gameDir) {
     // Read once: the change dialogue rewrites the file in place, and reading on from the old
     // offset would take a fragment of the new directory as a word.
     content_ = file_.readRest(kMaxFileRead);
-    content_.erase(std::min(content_.find(kCtrlZ), content_.size()));
+    content_.erase(std::min(content_.find(kEndOfText), content_.size()));
     loaded_ = true;
   }
   while (cursor_ < content_.size() && isWhitespace(static_cast<unsigned char>(content_[cursor_]))) {
@@ -63,7 +62,7 @@ void GameDirStore::takeStoredDirectory(std::string& gameDir) {
   // A longer word than fits is cut; its rest is never taken as a further word.
   if (cursor_ > start) {
     gameDir = content_.substr(start, std::min(cursor_ - start, kMaxStored));
-    gameDir.erase(std::min(gameDir.find('\0'), gameDir.size()));  // a text ends at a zero byte
+    cutAtTerminator(gameDir);
   }
   decodeDirectory(gameDir);
 }

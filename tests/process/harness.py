@@ -5,33 +5,18 @@ import subprocess
 import tempfile
 import unittest
 
+# The texts live in one module for both test folders; re-exported for the tests here.
+from dialogue_texts import (ACTION_MENU, ACTION_NOT_VALID, CHANGE_DIR, COMPILE_MENU,  # noqa: F401
+                            FIRST_RUN, MAP_NAME_TOO_LONG, MAP_PROMPT, QUIT_NOT_VALID,
+                            QUIT_QUESTION, RUN_NOT_VALID, RUN_QUESTION, SELECTED, crlf,
+                            finished)
+
 EXE = os.environ.get("VMC_EXE", "")
-
-
-def crlf(text):
-    """The bytes that reach the console for a printed text."""
-    return text.replace("\n", "\r\n").encode("latin-1")
-
-
-ACTION_MENU = ("Which action would you like to perform?\n1 - Compile a map\n"
-               "2 - Change Q3A dir\nWhich num?: ")
-ACTION_NOT_VALID = "\nYour selection was not valid, please try again.\n"
-FIRST_RUN = ("\nThis is your first time running the Vantorm Map Compiler.\n"
-             "Please enter your Quake III Arena directory.\nDirectory: ")
-CHANGE_DIR = "Please enter your Quake III Arena directory.\nDirectory: "
-MAP_PROMPT = "\nEnter the map you wish to compile: "
-COMPILE_MENU = ("\nSelect the number for the compile you wish to perform or press \"0\" to quit."
-                "\n0 - Quit\n1 - BSP\n2 - BSP-Fastvis\n3 - BSP-Vis\n"
-                "4 - BSP-Vis-Light (Final compile)\n5 - BSP-Vis-Light -extra\nWhich num?: ")
-RUN_QUESTION = "Would you like to run your map in Vantorm? (y/n): "
-RUN_NOT_VALID = "Invaild entry! Map will not run.\n"
-QUIT_QUESTION = "\nWould you like to quit? (y/n): "
-QUIT_NOT_VALID = "\nInvaild entry!\n"
 
 
 def bsp_done(map_name):
     """What preset 1 prints around its script."""
-    return "\nBSP option selected...\n", "Finished compiling %s into .bsp format.\n\n" % map_name
+    return SELECTED[1], finished(1, map_name)
 
 
 class ToolTestCase(unittest.TestCase):

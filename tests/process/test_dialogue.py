@@ -4,7 +4,7 @@ import os
 import unittest
 
 from harness import (ACTION_MENU, ACTION_NOT_VALID, CHANGE_DIR, COMPILE_MENU, FIRST_RUN,
-                     MAP_PROMPT, QUIT_NOT_VALID, QUIT_QUESTION, RUN_NOT_VALID, RUN_QUESTION,
+                     MAP_NAME_TOO_LONG, MAP_PROMPT, QUIT_NOT_VALID, QUIT_QUESTION, RUN_NOT_VALID, RUN_QUESTION,
                      ToolTestCase, bsp_done, crlf)
 
 # A map prompt answered: the word is followed by a line end of the tool's own.
@@ -110,7 +110,7 @@ class CompileMenu(ToolTestCase):
         out = self.run_tool(b"1\n" + b"m" * 256 + b"\n" + b"k" * 255 + b"\n0\n")
         self.assertEqual(out, crlf(
             ACTION_MENU + MAP_ANSWERED
-            + "A map name has at most 255 characters; please enter a shorter one.\n"
+            + MAP_NAME_TOO_LONG
             + MAP_ANSWERED + COMPILE_MENU))
 
 

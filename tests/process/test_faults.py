@@ -10,16 +10,16 @@ import tempfile
 import unittest
 from pathlib import Path
 
+import dialogue_texts as texts
+
 EXE = os.environ["VMC_EXE"]
 STAND_IN_CMD = os.environ["VMC_STAND_IN_CMD"]
 HANG_GUARD = 120  # seconds; only there to turn a hang into a failure
 
 SETTINGS = "zelkdir.dat"
 SCRIPTS = ["zelkcbsp.bat", "zelkcfastvis.bat", "zelkcvis.bat", "zelkclight.bat", "runmap.bat"]
-FIRST_RUN = (b"\r\nThis is your first time running the Vantorm Map Compiler.\r\n"
-             b"Please enter your Quake III Arena directory.\r\nDirectory: ")
-ACTION_MENU = (b"Which action would you like to perform?\r\n1 - Compile a map\r\n"
-               b"2 - Change Q3A dir\r\nWhich num?: ")
+FIRST_RUN = texts.crlf(texts.FIRST_RUN)
+ACTION_MENU = texts.crlf(texts.ACTION_MENU)
 # A first run that changes the directory, runs preset 5 and the launch, then preset 2: every
 # kind of answer and every file the tool writes.
 TYPED = (b"C:\\Games\\Quake III Arena\n2\nD:\\New 100% Dir\n1\nmymap\n5\ny\nn\n"
@@ -139,11 +139,14 @@ class BrokenInput(FaultTestCase):
         cases = [
             ("closed", None, FIRST_RUN + b"\r\n", b""),
             ("closed", b"C:\\x", ACTION_MENU + b"\r\n", b"C:\\x"),
+            # The settings reader must not become the console: the tail beyond what is read of
+            # the file would otherwise be taken as typed answers.
+            ("closed", b"C:\\x" + b" " * 70000 + b"1 m 1 n y\n", ACTION_MENU + b"\r\n", None),
             ("folder", b"C:\\x", ACTION_MENU + b"\r\n", b"C:\\x"),
         ]
-        for stdin, stored, expected, settings in cases:
+        for number, (stdin, stored, expected, settings) in enumerate(cases):
             with self.subTest(stdin=stdin, first_run=stored is None):
-                cwd = self.folder("%s-%s" % (stdin, stored is None))
+                cwd = self.folder("case-%d" % number)
                 if stored is not None:
                     (cwd / SETTINGS).write_bytes(stored)
                 if stdin == "closed":
@@ -154,7 +157,7 @@ class BrokenInput(FaultTestCase):
                     os.close(folder)
                 out = self.finish(process, None)
                 self.assertEqual(out, expected)
-                self.assertEqual((cwd / SETTINGS).read_bytes(), settings)
+                self.assertEqual((cwd / SETTINGS).read_bytes(), stored if settings is None else settings)
 
 
 class UnwritableScripts(FaultTestCase):

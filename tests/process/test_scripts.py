@@ -8,6 +8,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
+import dialogue_texts as texts
 import harness
 from harness import crlf
 
@@ -21,16 +22,10 @@ MAP_PROMPT = crlf(harness.MAP_PROMPT + "\n")
 COMPILE_MENU = crlf(harness.COMPILE_MENU)
 RUN_QUESTION = crlf(harness.RUN_QUESTION + "\n")
 QUIT_QUESTION = crlf(harness.QUIT_QUESTION)
-SELECTION_4 = b"\r\nBSP-Vis-Light option selected...\r\n"
-COMPLETION_4 = b"\r\nFinished compiling mymap into mymap.bsp with a full vis and light performed.\r\n\r\n"
-CANNOT_COMPILE = (
-    b"\r\nCannot compile: a map name or Quake III Arena directory may not contain a double "
-    b"quote.\r\n"
-)
-CANNOT_RUN = (
-    b"Cannot run the map: a map name or Quake III Arena directory may not contain a double "
-    b"quote.\r\n"
-)
+SELECTION_4 = crlf(harness.SELECTED[4])
+COMPLETION_4 = crlf(harness.finished(4, "mymap"))
+CANNOT_COMPILE = crlf(texts.CANNOT_COMPILE)
+CANNOT_RUN = crlf(texts.CANNOT_RUN)
 
 
 def marker(name):
@@ -69,7 +64,8 @@ class ScriptsTest(unittest.TestCase):
         if path is not None:
             env["PATH"] = path
         done = subprocess.run(
-            [EXE], input=typed, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.work, env=env
+            [EXE], input=typed, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.work, env=env,
+            timeout=60,  # only turns a hang into a failure
         )
         self.assertEqual(done.stderr, b"")
         return done.stdout
