@@ -52,8 +52,8 @@ void MainFlow::run() {
   keepCompiling_ = true;
   if (store_.detectFirstRun()) store_.askFirstDirectory(gameDir_);
   if (store_.openStoredDirectory() && actionMenu()) {
-    // Every cycle after the first starts with the flag cleared; only "n" at the quit question
-    // or an invalid number in the first cycle sets it again before the test.
+    // Every cycle after the first starts with the flag cleared, so only an "n" at the quit
+    // question, or an invalid number in the first cycle, which leaves it set, brings another.
     while (compileCycle() && keepCompiling_) keepCompiling_ = false;
   }
   // Ended by the input: start the terminal's prompt on a fresh line.
