@@ -1,10 +1,11 @@
 // Runs the whole dialogue in memory over the fuzzer's bytes, with the settings file on disk in a
-// temporary folder, and checks that every run ends within a bound set by the input's length and
-// that every script written quotes the map name and directory safely.
+// temporary folder, and checks that every run ends within a bound set by the input's length,
+// that every script written quotes the map name and directory safely, and that a script that
+// fails stops its preset and the run's success.
 //
-// Input layout: byte 0 picks the settings file's starting state and how the input arrives; when
-// the file starts with content, two bytes give its length and the content follows; the rest is
-// the typed input.
+// Input layout: byte 0 picks the settings file's starting state and how the input arrives (bits
+// 0 to 2) and which script runs fail (bits 3 to 7); when the file starts with content, two bytes
+// give its length and the content follows; the rest is the typed input.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +61,7 @@ enum class Settings { kMissing, kFile, kDirectory };
 struct Case {
   Settings settings = Settings::kMissing;
   bool interactive = false;
+  unsigned failures = 0;  // run n fails when bit n % 5 is set
   std::string content;
   std::string input;
 };
@@ -80,6 +82,7 @@ Case parse(const std::uint8_t* data, std::size_t size) {
       break;
   }
   c.interactive = (mode & 4U) != 0;
+  c.failures = mode >> 3U;
   if (c.settings == Settings::kFile) {
     std::size_t length = 0;
     if (at < size) length = data[at++];
@@ -246,29 +249,52 @@ class ScriptChecker {
   const std::string* typed_;
 };
 
-// A script host that only records, checking each script as it is written.
+// A script host that only records, checking each script as it is written, and lets the runs
+// that the input picks fail.
 class CheckingScriptHost final : public ScriptHost {
  public:
-  CheckingScriptHost(const std::string* typed, std::size_t bound)
-      : checker_(typed), bound_(bound) {}
+  CheckingScriptHost(const std::string* typed, unsigned failures, std::size_t bound)
+      : checker_(typed), failures_(failures), bound_(bound) {}
 
   void writeScript(const std::string& name, const std::string& text) override {
     count();
     checker_.checkScript(name, text);
   }
-  void runCommand(const std::string& name) override {
+  RunOutcome runCommand(const std::string& name) override {
     count();
     check(name == "zelkcbsp.bat" || name == "zelkcfastvis.bat" || name == "zelkcvis.bat" ||
               name == "zelkclight.bat" || name == "runmap.bat",
           "ran a command that is no script of the tool");
+    // After a failed compile script only the launch or the next compile step may run.
+    check(!compileStopped_ || name == "runmap.bat" || name == "zelkcbsp.bat",
+          "a preset went on after a script failed");
+    const std::size_t run = runs_++;
+    RunOutcome outcome;
+    if ((failures_ >> (run % kFailureBits) & 1U) != 0) {
+      constexpr RunOutcome kEndings[] = {{RunOutcome::Ending::kExited, 1},
+                                         {RunOutcome::Ending::kSignalled, 9},
+                                         {RunOutcome::Ending::kNoInterpreter, 0}};
+      outcome = kEndings[run % std::size(kEndings)];
+    }
+    compileStopped_ = !outcome.succeeded() && name != "runmap.bat";
+    if (compileStopped_) anyCompileFailed_ = true;
+    return outcome;
   }
 
+  bool anyCompileFailed() const { return anyCompileFailed_; }
+
  private:
+  static constexpr unsigned kFailureBits = 5;
+
   void count() { check(++calls_ <= bound_, "too many scripts: endless loop?"); }
 
   ScriptChecker checker_;
+  unsigned failures_;
   std::size_t bound_;
   std::size_t calls_ = 0;
+  std::size_t runs_ = 0;
+  bool compileStopped_ = false;
+  bool anyCompileFailed_ = false;
 };
 
 // The settings file by its full name in a folder of this process's own, so that libFuzzer's
@@ -323,8 +349,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Console console(in, out);
     DiskSettingsFile settings(settingsPath);
     // A typed line with 0x1A in it loses its rest, so only a stream keeps words whole.
-    CheckingScriptHost host(c.interactive ? nullptr : &c.input, kScriptCallsPerByte * length + 16);
-    MainFlow(console, settings, host).run();
+    CheckingScriptHost host(c.interactive ? nullptr : &c.input, c.failures,
+                            kScriptCallsPerByte * length + 16);
+    MainFlow flow(console, settings, host);
+    flow.run();
+    check(!host.anyCompileFailed() || !flow.everyCompileCompleted(),
+          "a failed compile left the run successful");
   }
 
   // The file keeps its starting bytes or holds a directory as the dialogue stores it.

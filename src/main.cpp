@@ -11,6 +11,7 @@ int main() {
   Console console(in, out);
   DiskSettingsFile settings(GameDirStore::kFileName);
   SystemScriptHost host;
-  MainFlow(console, settings, host).run();
-  return 0;
+  MainFlow flow(console, settings, host);
+  flow.run();
+  return flow.everyCompileCompleted() ? 0 : 1;
 }

@@ -217,14 +217,24 @@ TEST_F(ConsoleTest, LineEndsAndCtrlZFromAFile) {
   EXPECT_TRUE(console_.inputEnded());
 }
 
-TEST_F(ConsoleTest, CarriageReturnSplitAcrossFetchesIsStillOneLineEnd) {
-  feedLines({"abc\r", "\nnext\n"}, false);
-  std::string line;
-  console_.readLine(line, 250);
-  EXPECT_EQ(line, "abc");
-  console_.discardLine(256);
-  console_.readLine(line, 250);
-  EXPECT_EQ(line, "next");
+TEST(ConsoleFetchBorder, CarriageReturnAtTheEndOfAFetchWaitsForTheNextByte) {
+  struct Case {
+    std::vector<std::string> fetches;
+    const char* read;  // everything the readers get
+  };
+  const Case cases[] = {
+      {{"abc\r", "\nnext\n"}, "abc\nnext\n"},  // still one line end
+      {{"ab\r", "c\n"}, "ab\rc\n"},            // a lone CR, neither dropped nor joined
+      {{"ab\r", "\n"}, "ab\n"},
+      {{"ab\r"}, "ab\r"},  // the last byte of all input
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read);
+    FakeInput in(c.fetches, false);
+    FakeOutput out;
+    Console console(in, out);
+    EXPECT_EQ(rest(console), c.read);
+  }
 }
 
 TEST_F(ConsoleTest, CtrlZAtTheConsoleDropsTheLineOrEndsTheInput) {

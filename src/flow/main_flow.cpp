@@ -93,7 +93,7 @@ bool MainFlow::compileCycle() {
     keepCompiling_ = false;
     return true;
   }
-  compile_.compileMap(gameDir_, mapName_, option);
+  if (!compile_.compileMap(gameDir_, mapName_, option)) everyCompileCompleted_ = false;
   return afterPreset();
 }
 

@@ -19,6 +19,8 @@ class MainFlow {
   MainFlow(Console& console, SettingsFile& settings, ScriptHost& host);
 
   void run();
+  // False once a compile step of the run stopped or was refused; the process then ends with 1.
+  bool everyCompileCompleted() const { return everyCompileCompleted_; }
 
  private:
   bool actionMenu();
@@ -35,4 +37,5 @@ class MainFlow {
   std::string gameDir_;
   std::string mapName_;
   bool keepCompiling_ = true;
+  bool everyCompileCompleted_ = true;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,12 +25,16 @@ class MainFlowTest : public ::testing::Test {
   MainFlowTest() { settings_.content = "C:\\q3"; }
 
   // One run of the program over typed lines, each delivered by one fetch as at a console.
-  std::string run(std::vector<std::string> typedLines) {
+  std::string run(std::vector<std::string> typedLines,
+                  std::map<std::string, RunOutcome> outcomes = {}) {
     in_ = FakeInput(std::move(typedLines), true);
     out_ = FakeOutput();
     host_ = FakeScriptHost();
+    host_.outcomes = std::move(outcomes);
     console_ = std::make_unique<Console>(in_, out_);
-    MainFlow(*console_, settings_, host_).run();
+    MainFlow flow(*console_, settings_, host_);
+    flow.run();
+    completed_ = flow.everyCompileCompleted();
     return out_.all();
   }
 
@@ -38,6 +43,7 @@ class MainFlowTest : public ::testing::Test {
   std::unique_ptr<Console> console_;
   FakeSettingsFile settings_;
   FakeScriptHost host_;
+  bool completed_ = false;
 };
 
 TEST_F(MainFlowTest, EndOfInputEndsTheRunWithoutActingOnAMissingAnswer) {
@@ -95,6 +101,40 @@ TEST_F(MainFlowTest, AnInvalidQuitAnswerIsAskedAgainUntilAValidOne) {
   }
   EXPECT_EQ(asked, 4U);
   EXPECT_FALSE(console_->inputEnded());
+}
+
+TEST_F(MainFlowTest, AStoppedOrRefusedCompileFailsTheRunAndTheQuestionsFollow) {
+  const RunOutcome exited1{RunOutcome::Ending::kExited, 1};
+  struct Case {
+    std::vector<std::string> typed;
+    std::map<std::string, RunOutcome> outcomes;
+    std::string shown;  // must appear in the transcript
+    bool completed;
+  };
+  const Case cases[] = {
+      {{"1 mymap 3\n", "y\n", "y\n"},
+       {{"zelkcvis.bat", exited1}},
+       "\r\nCompiling mymap stopped: zelkcvis.bat ended with exit code 1.\r\n\r\n"
+       "Would you like to run your map in Vantorm? (y/n): \r\n"
+       "\r\nWould you like to quit? (y/n): ",
+       false},
+      // A good compile later in the run does not make up for the stopped one.
+      {{"1 mymap 3\n", "n\n", "n\n", "other 1\n", "n\n", "y\n"},
+       {{"zelkcvis.bat", exited1}},
+       "Finished compiling other into .bsp format.",
+       false},
+      {{"1 my\"map 1\n", "n\n", "y\n"}, {}, "\r\nCannot compile:", false},
+      {{"1 mymap 5\n", "n\n", "n\n", "other 2\n", "n\n", "y\n"}, {}, "other.bsp", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed[0]);
+    const std::string shown = run(c.typed, c.outcomes);
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+    EXPECT_EQ(completed_, c.completed);
+  }
+  // The launch still ran after the stopped compile of the first case.
+  run(cases[0].typed, cases[0].outcomes);
+  EXPECT_EQ(host_.runs.back().name, "runmap.bat");
 }
 
 }  // namespace

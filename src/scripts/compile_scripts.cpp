@@ -16,6 +16,14 @@ constexpr const char* kCannotCompile =
     "\nCannot compile: a map name or Quake III Arena directory may not contain a double "
     "quote.\n";
 
+// A preset that stops: "\nCompiling ", the map, " stopped: ", then what became of the script.
+constexpr const char* kStopStart = "\nCompiling ";
+constexpr const char* kStopped = " stopped: ";
+constexpr const char* kExitedWith = " ended with exit code ";
+constexpr const char* kEndedBySignal = " was ended by signal ";
+constexpr const char* kNoInterpreter = "no command interpreter could be started to run ";
+constexpr const char* kStopEnd = ".\n\n";
+
 constexpr std::size_t kMaxSwitches = 2;
 constexpr std::size_t kMaxScripts = 3;
 
@@ -80,6 +88,30 @@ std::string scriptText(const Script& script, const std::string& gameDir,
   return text;
 }
 
+void reportStop(Console& console, const std::string& mapName, const char* script,
+                const RunOutcome& outcome) {
+  console.print(kStopStart);
+  console.print(mapName);
+  console.print(kStopped);
+  switch (outcome.ending) {
+    case RunOutcome::Ending::kExited:
+      console.print(script);
+      console.print(kExitedWith);
+      console.print(std::to_string(outcome.code));
+      break;
+    case RunOutcome::Ending::kSignalled:
+      console.print(script);
+      console.print(kEndedBySignal);
+      console.print(std::to_string(outcome.code));
+      break;
+    case RunOutcome::Ending::kNoInterpreter:
+      console.print(kNoInterpreter);
+      console.print(script);
+      break;
+  }
+  console.print(kStopEnd);
+}
+
 }  // namespace
 
 std::string escapeForScript(const std::string& text) {
@@ -97,20 +129,20 @@ bool breaksQuoting(const std::string& gameDir, const std::string& mapName) {
   return gameDir.find('"') != std::string::npos || mapName.find('"') != std::string::npos;
 }
 
-void runScript(Console& console, ScriptHost& host, const std::string& name) {
+RunOutcome runScript(Console& console, ScriptHost& host, const std::string& name) {
   console.flushOutput();
-  host.runCommand(name);
+  return host.runCommand(name);
 }
 
 CompileScripts::CompileScripts(Console& console, ScriptHost& host)
     : console_(console), host_(host) {}
 
-void CompileScripts::compileMap(const std::string& gameDir, const std::string& mapName,
+bool CompileScripts::compileMap(const std::string& gameDir, const std::string& mapName,
                                 std::int32_t option) {
-  if (option < 1 || option > static_cast<std::int32_t>(kPresets.size())) return;
+  if (option < 1 || option > static_cast<std::int32_t>(kPresets.size())) return false;
   if (breaksQuoting(gameDir, mapName)) {
     console_.print(kCannotCompile);
-    return;
+    return false;
   }
   const Preset& preset = kPresets[static_cast<std::size_t>(option - 1)];
   const std::string dir = escapeForScript(gameDir);
@@ -122,7 +154,13 @@ void CompileScripts::compileMap(const std::string& gameDir, const std::string& m
     if (script != nullptr) host_.writeScript(script->name, scriptText(*script, dir, map));
   }
   for (const Script* script : preset.scripts) {
-    if (script != nullptr) runScript(console_, host_, script->name);
+    if (script == nullptr) continue;
+    // A later stage works on what the one before produced, and "Finished" would be untrue.
+    const RunOutcome outcome = runScript(console_, host_, script->name);
+    if (!outcome.succeeded()) {
+      reportStop(console_, mapName, script->name, outcome);
+      return false;
+    }
   }
 
   console_.print(preset.completionStart);
@@ -130,4 +168,5 @@ void CompileScripts::compileMap(const std::string& gameDir, const std::string& m
   console_.print(kInto);
   if (preset.namedTwice) console_.print(mapName);
   console_.print(preset.completionEnd);
+  return true;
 }

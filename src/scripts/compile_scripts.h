@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "scripts/script_host.h"
+
 class Console;
-class ScriptHost;
 
 // Writes out pending console output, then runs one script and waits for it.
-void runScript(Console& console, ScriptHost& host, const std::string& name);
+RunOutcome runScript(Console& console, ScriptHost& host, const std::string& name);
 
 // `text` as it must stand in a batch script: every "%" doubled, so that the program gets one.
 std::string escapeForScript(const std::string& text);
@@ -19,8 +20,10 @@ class CompileScripts {
  public:
   CompileScripts(Console& console, ScriptHost& host);
 
-  // `option` is a preset number, 1 to 5. With a double quote in either text it only says so.
-  void compileMap(const std::string& gameDir, const std::string& mapName, std::int32_t option);
+  // `option` is a preset number, 1 to 5. The first script that fails stops the preset and is
+  // reported in place of the completion message; with a double quote in either text nothing
+  // runs. True when every script of the preset ran and succeeded.
+  bool compileMap(const std::string& gameDir, const std::string& mapName, std::int32_t option);
 
  private:
   Console& console_;

@@ -88,7 +88,7 @@ TEST(CompileScriptsPresets, WorkedExampleWritesAllScriptsThenRunsThemBetweenTheM
     std::vector<std::string> shownAtRun;
     host.onRun = [&](const std::string&) { shownAtRun.push_back(output.all()); };
 
-    CompileScripts(console, host).compileMap(kDir, kMap, preset.option);
+    EXPECT_TRUE(CompileScripts(console, host).compileMap(kDir, kMap, preset.option));
     console.flushOutput();
 
     std::vector<std::string> events;
@@ -103,6 +103,52 @@ TEST(CompileScriptsPresets, WorkedExampleWritesAllScriptsThenRunsThemBetweenTheM
     // The selection message is on the console before each run, nothing else is added meanwhile.
     EXPECT_EQ(shownAtRun, std::vector<std::string>(preset.scripts.size(), preset.selection));
     EXPECT_EQ(output.all(), preset.selection + preset.completion);
+  }
+}
+
+TEST(CompileScriptsPresets, FirstFailingScriptStopsThePresetInPlaceOfTheCompletion) {
+  struct Stop {
+    RunOutcome outcome;
+    const char* beforeName;  // the message is "\r\nCompiling mymap stopped: ", these around
+    const char* afterName;   // the script's name
+  };
+  const Stop stops[] = {
+      {{RunOutcome::Ending::kExited, 1}, "", " ended with exit code 1.\r\n\r\n"},
+      // The interpreter's own code for a command it cannot find.
+      {{RunOutcome::Ending::kExited, 9009}, "", " ended with exit code 9009.\r\n\r\n"},
+      // A console closed with Ctrl+C: a Windows status that reads negative.
+      {{RunOutcome::Ending::kExited, -1073741510},
+       "",
+       " ended with exit code -1073741510.\r\n\r\n"},
+      {{RunOutcome::Ending::kSignalled, 9}, "", " was ended by signal 9.\r\n\r\n"},
+      {{RunOutcome::Ending::kNoInterpreter, 0},
+       "no command interpreter could be started to run ",
+       ".\r\n\r\n"},
+  };
+  for (const PresetCase& preset : kWorkedExample) {
+    for (std::size_t failing = 0; failing < preset.scripts.size(); ++failing) {
+      for (const Stop& stop : stops) {
+        const std::string& name = preset.scripts[failing].first;
+        SCOPED_TRACE(std::to_string(preset.option) + " " + name + " " + stop.afterName);
+        FakeInput input;
+        FakeOutput output;
+        Console console(input, output);
+        FakeScriptHost host;
+        host.outcomes[name] = stop.outcome;
+
+        EXPECT_FALSE(CompileScripts(console, host).compileMap(kDir, kMap, preset.option));
+        console.flushOutput();
+
+        // Every script is still written first; none after the failing one runs.
+        std::vector<std::string> events;
+        for (const auto& script : preset.scripts) events.push_back("write " + script.first);
+        for (std::size_t i = 0; i <= failing; ++i)
+          events.push_back("run " + preset.scripts[i].first);
+        EXPECT_EQ(host.events, events);
+        EXPECT_EQ(output.all(), preset.selection + "\r\nCompiling mymap stopped: " +
+                                    stop.beforeName + name + stop.afterName);
+      }
+    }
   }
 }
 
@@ -218,7 +264,7 @@ TEST_F(CompileScriptsTest, DoubleQuoteInDirectoryOrMapWritesAndRunsNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first + " / " + c.second);
     for (std::int32_t option = 1; option <= 5; ++option)
-      compile.compileMap(c.first, c.second, option);
+      EXPECT_FALSE(compile.compileMap(c.first, c.second, option));
     EXPECT_TRUE(host.events.empty());
     std::string expected;
     for (int i = 0; i < 5; ++i) expected += kCannotCompile;

@@ -14,6 +14,10 @@ constexpr const char* kGameArguments =
 constexpr const char* kCannotRun =
     "Cannot run the map: a map name or Quake III Arena directory may not contain a double "
     "quote.\n";
+// Only a run that could not start is told; the game's exit code says nothing, since a player
+// quitting is its normal end.
+constexpr const char* kNoInterpreter =
+    "Cannot run the map: no command interpreter could be started to run runmap.bat.\n";
 
 }  // namespace
 
@@ -29,5 +33,7 @@ void LaunchScript::launchMap(const std::string& gameDir, const std::string& mapN
   text += kGameArguments;
   text += "\"" + escapeForScript(mapName) + "\"";
   host_.writeScript(kFileName, text);
-  runScript(console_, host_, kFileName);
+  if (runScript(console_, host_, kFileName).ending == RunOutcome::Ending::kNoInterpreter) {
+    console_.print(kNoInterpreter);
+  }
 }

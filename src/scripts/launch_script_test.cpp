@@ -57,6 +57,21 @@ TEST_F(LaunchScriptTest, UnwritableRunmapStillRuns) {
   EXPECT_EQ(host.runs[0].text, "old");
 }
 
+TEST_F(LaunchScriptTest, OnlyAnInterpreterThatCannotStartIsReported) {
+  // How the game ended says nothing: quitting it is its normal end.
+  for (const RunOutcome outcome : {RunOutcome{RunOutcome::Ending::kExited, 1},
+                                   RunOutcome{RunOutcome::Ending::kSignalled, 15}}) {
+    host.outcomes["runmap.bat"] = outcome;
+    launch.launchMap(R"(C:\Q3)", "mymap");
+  }
+  EXPECT_EQ(shown(), "");
+  host.outcomes["runmap.bat"] = {RunOutcome::Ending::kNoInterpreter, 0};
+  launch.launchMap(R"(C:\Q3)", "mymap");
+  EXPECT_EQ(shown(),
+            "Cannot run the map: no command interpreter could be started to run runmap.bat.\r\n");
+  EXPECT_EQ(host.runs.size(), 3u);
+}
+
 TEST_F(LaunchScriptTest, PercentIsDoubled) {
   launch.launchMap(R"(C:\100% Q3)", "50%off");
   EXPECT_EQ(host.files["runmap.bat"],

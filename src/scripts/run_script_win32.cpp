@@ -1,8 +1,14 @@
+#include <cerrno>
 #include <cstdlib>
 
 #include "scripts/script_host.h"
 
-void SystemScriptHost::runCommand(const std::string& name) {
-  // The interpreter's status tells the tool nothing it acts on.
-  [[maybe_unused]] const int status = std::system(name.c_str());
+RunOutcome SystemScriptHost::runCommand(const std::string& name) {
+  // system() gives -1 and sets errno when it cannot start any interpreter; otherwise the
+  // interpreter's exit code, which `cmd /c` takes from the script's last command. errno is
+  // cleared first so that an interpreter that itself ends with -1 is told apart.
+  errno = 0;
+  const int status = std::system(name.c_str());
+  if (status == -1 && errno != 0) return {RunOutcome::Ending::kNoInterpreter, 0};
+  return {RunOutcome::Ending::kExited, status};
 }

@@ -1,6 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+// What became of one run of the command interpreter.
+struct RunOutcome {
+  enum class Ending { kExited, kSignalled, kNoInterpreter };
+
+  Ending ending = Ending::kExited;
+  std::int32_t code = 0;  // the exit code, or the number of the signal
+
+  bool succeeded() const { return ending == Ending::kExited && code == 0; }
+};
 
 // Where the scripts live and run: files of the working directory and the command interpreter.
 class ScriptHost {
@@ -10,13 +21,13 @@ class ScriptHost {
   // it. Failures are not reported; the text is then lost.
   virtual void writeScript(const std::string& name, const std::string& text) = 0;
   // Hands the bare file name as the whole command line to the command interpreter and waits
-  // until it has ended. Nothing is reported.
-  virtual void runCommand(const std::string& name) = 0;
+  // until it has ended.
+  virtual RunOutcome runCommand(const std::string& name) = 0;
 };
 
 // The working directory and the system's command interpreter.
 class SystemScriptHost final : public ScriptHost {
  public:
   void writeScript(const std::string& name, const std::string& text) override;
-  void runCommand(const std::string& name) override;
+  RunOutcome runCommand(const std::string& name) override;
 };

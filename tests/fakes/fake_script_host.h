@@ -8,7 +8,8 @@
 
 #include "scripts/script_host.h"
 
-// Keeps the scripts in memory and records every run, with the file's text at that moment.
+// Keeps the scripts in memory and records every run, with the file's text at that moment. A run
+// succeeds unless `outcomes` names another ending for its script.
 class FakeScriptHost final : public ScriptHost {
  public:
   struct Run {
@@ -20,15 +21,18 @@ class FakeScriptHost final : public ScriptHost {
     events.push_back("write " + name);
     if (unwritable.count(name) == 0) files[name] = text;
   }
-  void runCommand(const std::string& name) override {
+  RunOutcome runCommand(const std::string& name) override {
     events.push_back("run " + name);
     const auto found = files.find(name);
     runs.push_back({name, found == files.end() ? std::string() : found->second});
     if (onRun) onRun(name);
+    const auto outcome = outcomes.find(name);
+    return outcome == outcomes.end() ? RunOutcome{} : outcome->second;
   }
 
   std::map<std::string, std::string> files;  // text as written, line feeds not yet CR LF
   std::set<std::string> unwritable;
+  std::map<std::string, RunOutcome> outcomes;
   std::vector<std::string> events;
   std::vector<Run> runs;
   std::function<void(const std::string&)> onRun;

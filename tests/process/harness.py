@@ -19,8 +19,17 @@ def bsp_done(map_name):
     return SELECTED[1], finished(1, map_name)
 
 
+def tool_environment():
+    """The command interpreter is `true`: it runs nothing and succeeds, so that every compile
+    step completes without output of its own and the dialogue is the tool's alone."""
+    environment = dict(os.environ)
+    environment["COMSPEC"] = "/bin/true"
+    environment["PATH"] = "/usr/bin:/bin"
+    return environment
+
+
 class ToolTestCase(unittest.TestCase):
-    """Each test gets its own working folder; the tool finds no command interpreter there."""
+    """Each test gets its own working folder."""
 
     def setUp(self):
         self.assertTrue(EXE, "VMC_EXE must name the executable")
@@ -42,13 +51,10 @@ class ToolTestCase(unittest.TestCase):
     def later_run(self, stored=b"C:\\Games\\Quake*III*Arena"):
         self.write("zelkdir.dat", stored)
 
-    def run_tool(self, typed, env=None):
+    def run_tool(self, typed, status=0):
         """Runs the tool on the typed bytes; returns its standard output."""
-        environment = {k: v for k, v in os.environ.items() if k != "COMSPEC"}
-        environment["PATH"] = "/usr/bin:/bin"
-        environment.update(env or {})
-        done = subprocess.run([EXE], input=typed, cwd=self.cwd, env=environment,
+        done = subprocess.run([EXE], input=typed, cwd=self.cwd, env=tool_environment(),
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        self.assertEqual(done.returncode, 0)
+        self.assertEqual(done.returncode, status)
         self.assertEqual(done.stderr, b"")
         return done.stdout

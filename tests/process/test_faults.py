@@ -21,7 +21,8 @@ SCRIPTS = ["zelkcbsp.bat", "zelkcfastvis.bat", "zelkcvis.bat", "zelkclight.bat",
 FIRST_RUN = texts.crlf(texts.FIRST_RUN)
 ACTION_MENU = texts.crlf(texts.ACTION_MENU)
 # A first run that changes the directory, runs preset 5 and the launch, then preset 2: every
-# kind of answer and every file the tool writes.
+# kind of answer and every file the tool writes. The directories do not exist here, so each
+# compile stops after its first script, and the run ends with status 1.
 TYPED = (b"C:\\Games\\Quake III Arena\n2\nD:\\New 100% Dir\n1\nmymap\n5\ny\nn\n"
          b"second\n2\nn\ny\n")
 
@@ -51,15 +52,15 @@ class FaultTestCase(unittest.TestCase):
                                 stderr=subprocess.PIPE,
                                 preexec_fn=close_in_child if close_fd is not None else None)
 
-    def finish(self, process, typed):
+    def finish(self, process, typed, status=0):
         """Feeds the rest of the input; the tool must end by itself, cleanly."""
         out, err = process.communicate(typed, timeout=HANG_GUARD)
-        self.assertEqual(process.returncode, 0)  # negative: killed by a signal
+        self.assertEqual(process.returncode, status)  # negative: killed by a signal
         self.assertEqual(err, b"")  # sanitizer reports land here
         return out
 
-    def run_tool(self, cwd, typed, **streams):
-        return self.finish(self.start(cwd, **streams), typed)
+    def run_tool(self, cwd, typed, status=0, **streams):
+        return self.finish(self.start(cwd, **streams), typed, status)
 
     def files(self, cwd):
         """The settings file and the scripts as they lie on disk; a folder stays a folder."""
@@ -86,18 +87,19 @@ class BrokenOutput(FaultTestCase):
 
     def test_output_that_fails_loses_nothing_but_the_output(self):
         baseline = self.folder("baseline")
-        self.run_tool(baseline, TYPED)
+        self.run_tool(baseline, TYPED, status=1)
         expected_files = self.files(baseline)
         expected_calls = self.interpreter_calls(baseline)
         self.assertEqual(expected_files[SETTINGS], b"D:\\New*100%*Dir")
-        self.assertEqual(len(expected_calls), 6)
+        self.assertEqual(expected_calls, [("zelkcbsp.bat", True), ("runmap.bat", True),
+                                          ("zelkcbsp.bat", True)])
 
         def closed_pipe(cwd):
             read_end, write_end = os.pipe()
             os.close(read_end)
             process = self.start(cwd, stdout=write_end)
             os.close(write_end)
-            self.finish(process, TYPED)
+            self.finish(process, TYPED, status=1)
 
         def pipe_closed_after_the_first_prompt(cwd):
             read_end, write_end = os.pipe()
@@ -113,15 +115,15 @@ class BrokenOutput(FaultTestCase):
                 shown += chunk
             self.assertEqual(shown, FIRST_RUN)
             os.close(read_end)
-            self.finish(process, TYPED)
+            self.finish(process, TYPED, status=1)
 
         def full_device(cwd):
             with open("/dev/full", "wb") as full:
-                self.run_tool(cwd, TYPED, stdout=full)
+                self.run_tool(cwd, TYPED, status=1, stdout=full)
 
         def closed_descriptor(cwd):
             # Files the tool opens may now get descriptor 1; its output must not reach them.
-            self.run_tool(cwd, TYPED, stdout=None, close_fd=1)
+            self.run_tool(cwd, TYPED, status=1, stdout=None, close_fd=1)
 
         for run in (closed_pipe, pipe_closed_after_the_first_prompt, full_device,
                     closed_descriptor):
@@ -168,15 +170,15 @@ class UnwritableScripts(FaultTestCase):
         for name in SCRIPTS:
             (cwd / name).mkdir()
 
-        out = self.run_tool(cwd, b"1\nmymap\n5\ny\nn\nsecond\n2\nn\ny\n")
+        out = self.run_tool(cwd, b"1\nmymap\n5\ny\nn\nsecond\n2\nn\ny\n", status=1)
 
+        # The interpreter cannot read a folder and fails, which stops each compile there.
         self.assertEqual(self.interpreter_calls(cwd), [
-            ("zelkcbsp.bat", False), ("zelkcvis.bat", False), ("zelkclight.bat", False),
-            ("runmap.bat", False), ("zelkcbsp.bat", False), ("zelkcfastvis.bat", False)])
+            ("zelkcbsp.bat", False), ("runmap.bat", False), ("zelkcbsp.bat", False)])
         self.assertEqual(self.files(cwd), dict({SETTINGS: b"C:\\Q3"},
                                                **{name: "folder" for name in SCRIPTS}))
         self.assertTrue(out.endswith(
-            b"\r\nFinished compiling second into second.bsp with a fastvis performed.\r\n\r\n"
+            b"\r\nCompiling second stopped: zelkcbsp.bat ended with exit code 1.\r\n\r\n"
             b"Would you like to run your map in Vantorm? (y/n): \r\n"
             b"\r\nWould you like to quit? (y/n): "))
 

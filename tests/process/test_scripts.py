@@ -3,6 +3,7 @@
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -55,19 +56,25 @@ class ScriptsTest(unittest.TestCase):
     def store_game_dir(self, directory):
         (self.work / "zelkdir.dat").write_bytes(directory.replace(b" ", b"*"))
 
-    def run_tool(self, typed, comspec=STAND_IN_CMD, path=None):
+    def run_tool(self, typed, comspec=STAND_IN_CMD, path=None, status=0, ending=None, **popen):
+        """Runs the tool; `ending` is what the stand-in interpreter makes of one script."""
         env = dict(os.environ)
         env.pop("COMSPEC", None)
+        env.pop("VMC_STAND_IN_ENDING", None)
         env["VMC_RECORD_LOG"] = str(self.log)
         if comspec is not None:
             env["COMSPEC"] = comspec
         if path is not None:
             env["PATH"] = path
+        if ending is not None:
+            env["VMC_STAND_IN_ENDING"] = ending
         done = subprocess.run(
             [EXE], input=typed, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.work, env=env,
             timeout=60,  # only turns a hang into a failure
+            **popen,
         )
         self.assertEqual(done.stderr, b"")
+        self.assertEqual(done.returncode, status)
         return done.stdout
 
     def calls(self, who=None):
@@ -157,26 +164,82 @@ class ScriptsTest(unittest.TestCase):
     def test_script_that_cannot_be_written_is_still_run(self):
         (self.work / "zelkcvis.bat").mkdir()
 
-        out = self.run_tool(b"1\nmymap\n4\nn\ny\n")
+        out = self.run_tool(b"1\nmymap\n4\nn\ny\n", status=1)
 
-        self.assertEqual(self.script_names(), [b"zelkcbsp.bat", b"zelkcvis.bat", b"zelkclight.bat"])
+        # The interpreter cannot read the folder and fails, which stops the preset there.
+        self.assertEqual(self.script_names(), [b"zelkcbsp.bat", b"zelkcvis.bat"])
         self.assertIsNone(self.calls("cmd")[1]["script"])
         self.assertEqual(self.bat("zelkclight.bat"), self.compile_text([b"-light"]))
-        self.assertEqual(len(self.calls("recorder")), 2)
-        self.assertTrue(out.endswith(COMPLETION_4 + RUN_QUESTION + QUIT_QUESTION))
+        self.assertEqual(len(self.calls("recorder")), 1)
+        self.assertTrue(out.endswith(
+            b"\r\nCompiling mymap stopped: zelkcvis.bat ended with exit code 1.\r\n\r\n"
+            + RUN_QUESTION + QUIT_QUESTION))
 
-    def test_missing_interpreter_changes_nothing_in_the_dialogue(self):
+    def test_failing_script_stops_the_preset_and_the_run_question_follows(self):
+        cases = [
+            # preset, the stand-in's ending, scripts run, the stop message's end
+            (4, "zelkcvis.bat exit 2", [b"zelkcbsp.bat", b"zelkcvis.bat"],
+             b"zelkcvis.bat ended with exit code 2."),
+            (5, "zelkcbsp.bat exit 255", [b"zelkcbsp.bat"],
+             b"zelkcbsp.bat ended with exit code 255."),
+            (2, "zelkcfastvis.bat signal 15", [b"zelkcbsp.bat", b"zelkcfastvis.bat"],
+             b"zelkcfastvis.bat was ended by signal 15."),
+        ]
+        for preset, ending, ran, stopped in cases:
+            with self.subTest(ending=ending):
+                self.log.unlink(missing_ok=True)
+                for old in self.work.glob("*.bat"):
+                    old.unlink()
+
+                out = self.run_tool(b"1\nmymap\n%d\nn\ny\n" % preset, status=1, ending=ending)
+
+                self.assertEqual(self.script_names(), ran)
+                # Every script of the preset was on disk before the first one ran.
+                self.assertEqual(len(self.calls("cmd")[0]["batch_files"]), 3 if preset > 3 else 2)
+                # The message follows the failing script's own output, in place of the completion.
+                self.assertTrue(out.endswith(
+                    b"[recorder: q3map.exe]\r\n\r\nCompiling mymap stopped: " + stopped
+                    + b"\r\n\r\n" + RUN_QUESTION + QUIT_QUESTION), out)
+                self.assertNotIn(b"Finished", out)
+
+    def test_a_good_compile_after_a_stopped_one_still_ends_with_status_1(self):
+        out = self.run_tool(b"1\nmymap\n3\ny\nn\nother\n1\nn\ny\n", status=1,
+                            ending="zelkcvis.bat exit 1")
+
+        self.assertEqual(self.script_names(),
+                         [b"zelkcbsp.bat", b"zelkcvis.bat", b"runmap.bat", b"zelkcbsp.bat"])
+        self.assertIn(b"stopped: zelkcvis.bat ended with exit code 1.", out)
+        self.assertTrue(out.endswith(crlf(harness.finished(1, "other")) + RUN_QUESTION
+                                     + QUIT_QUESTION))
+
+    def test_status_of_the_interpreter_is_read_even_when_sigchld_is_ignored(self):
+        # An ignored SIGCHLD, handed down by the parent, makes waiting lose the exit status.
+        def ignore_sigchld():
+            signal.signal(signal.SIGCHLD, signal.SIG_IGN)
+
+        out = self.run_tool(b"1\nmymap\n1\nn\ny\n", status=1, ending="zelkcbsp.bat exit 3",
+                            preexec_fn=ignore_sigchld)
+        self.assertIn(b"stopped: zelkcbsp.bat ended with exit code 3.", out)
+
+    def test_missing_interpreter_stops_the_compile_and_the_launch_says_so(self):
         empty = self.root / "empty"
         empty.mkdir()
         for comspec in (None, str(self.root / "no-such-cmd")):
             with self.subTest(comspec=comspec):
-                out = self.run_tool(b"1\nmymap\n4\ny\ny\n", comspec=comspec, path=str(empty))
+                out = self.run_tool(b"1\nmymap\n4\ny\ny\n", comspec=comspec, path=str(empty),
+                                    status=1)
                 self.assertEqual(
                     out,
-                    ACTION_MENU + MAP_PROMPT + COMPILE_MENU + SELECTION_4 + COMPLETION_4
-                    + RUN_QUESTION + QUIT_QUESTION,
+                    ACTION_MENU + MAP_PROMPT + COMPILE_MENU + SELECTION_4
+                    + b"\r\nCompiling mymap stopped: no command interpreter could be started to run"
+                    b" zelkcbsp.bat.\r\n\r\n"
+                    + RUN_QUESTION
+                    + b"Cannot run the map: no command interpreter could be started to run"
+                    b" runmap.bat.\r\n"
+                    + QUIT_QUESTION,
                 )
-                self.assertEqual(self.bat("zelkcbsp.bat"), self.compile_text([], lead=b""))
+                self.assertEqual(self.bat("zelkclight.bat"), self.compile_text([b"-light"]))
+                self.assertEqual(self.bat("runmap.bat")[:4], b"cd..")
                 self.assertEqual(self.calls(), [])
 
     def test_without_usable_comspec_cmd_exe_is_taken_from_working_directory_then_path(self):
@@ -268,7 +331,7 @@ class ScriptsTest(unittest.TestCase):
             with self.subTest(directory=directory, map_name=map_name):
                 self.store_game_dir(directory)
 
-                out = self.run_tool(b"1\n" + map_name + b"\n4\ny\ny\n")
+                out = self.run_tool(b"1\n" + map_name + b"\n4\ny\ny\n", status=1)
 
                 self.assertEqual(
                     out,

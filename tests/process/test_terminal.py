@@ -6,7 +6,7 @@ import select
 import subprocess
 import unittest
 
-from harness import EXE, ToolTestCase
+from harness import EXE, ToolTestCase, tool_environment
 
 HANG_GUARD_SECONDS = 60
 
@@ -15,10 +15,8 @@ class Terminal(ToolTestCase):
 
     def start(self):
         controller, terminal = pty.openpty()
-        environment = {k: v for k, v in os.environ.items() if k != "COMSPEC"}
-        environment["PATH"] = "/usr/bin:/bin"
         process = subprocess.Popen([EXE], stdin=terminal, stdout=terminal, stderr=terminal,
-                                   cwd=self.cwd, env=environment, start_new_session=True)
+                                   cwd=self.cwd, env=tool_environment(), start_new_session=True)
         os.close(terminal)
         self.addCleanup(os.close, controller)
         self.addCleanup(process.kill)
