@@ -104,6 +104,7 @@ class Session:
     stderr: bytes
     calls: list
     files: dict
+    status: int
 
     def q3map_args(self):
         return [call.args for call in self.calls if call.program == "q3map.exe"]
@@ -132,11 +133,11 @@ def _files(folder):
     return {p.name: p.read_bytes() for p in sorted(folder.iterdir()) if p.is_file()}
 
 
-def run_tool(stdin, settings=None, extra_files=None):
+def run_tool(stdin, settings=None, extra_files=None, env=None):
     """One session of the .exe in C:\\work\\maps\\test, stdin fed through a pipe.
 
     `settings` is the content of zelkdir.dat before the run (None: a first run);
-    `extra_files` maps names to paths copied into the working directory.
+    `extra_files` maps names to paths copied into the working directory; `env` adds variables.
     """
     work = unix_path(WORK_DIR)
     shutil.rmtree(unix_path(r"C:\work"), ignore_errors=True)
@@ -149,10 +150,10 @@ def run_tool(stdin, settings=None, extra_files=None):
         shutil.copyfile(source, work / name)
     run = subprocess.run([_tool("wine"), required_env("VMC_EXE")], cwd=work, input=stdin,
                          capture_output=True, timeout=SESSION_TIMEOUT,
-                         env=wine_env(VMC_RECORDER_LOG=CALL_LOG))
+                         env=wine_env(VMC_RECORDER_LOG=CALL_LOG, **(env or {})))
     return Session(run.stdout, run.stderr, _read_calls(unix_path(CALL_LOG)),
                    {name: data for name, data in _files(work).items()
-                    if name not in (extra_files or {})})
+                    if name not in (extra_files or {})}, run.returncode)
 
 
 def run_host(stdin, settings=None):
@@ -163,7 +164,7 @@ def run_host(stdin, settings=None):
             (work / "zelkdir.dat").write_bytes(settings)
         run = subprocess.run([required_env("VMC_HOST_EXE")], cwd=work, input=stdin,
                              capture_output=True, timeout=SESSION_TIMEOUT)
-        return Session(run.stdout, run.stderr, [], _files(work))
+        return Session(run.stdout, run.stderr, [], _files(work), run.returncode)
 
 
 if __name__ == "__main__":
