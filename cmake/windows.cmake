@@ -17,8 +17,6 @@ set(VMC_WINDOWS_MANIFEST ${PROJECT_SOURCE_DIR}/packaging/vantorm-map-compiler.ma
 set(VMC_WINDOWS_RESOURCES ${PROJECT_BINARY_DIR}/packaging/vantorm-map-compiler.rc)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/vantorm-map-compiler.rc.in
   ${VMC_WINDOWS_RESOURCES} @ONLY)
-set_source_files_properties(${VMC_WINDOWS_RESOURCES} PROPERTIES
-  OBJECT_DEPENDS ${VMC_WINDOWS_MANIFEST})
 
 # Included before the targets exist, so the .exe is named through a generator expression.
 install(PROGRAMS $<TARGET_FILE:vantorm-map-compiler> DESTINATION .)
