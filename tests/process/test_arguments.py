@@ -61,12 +61,14 @@ class Arguments(unittest.TestCase):
     def test_nothing_is_opened_even_without_standard_descriptors(self):
         # Without descriptors 0 to 2 the dialogue's streams would open the null device on them.
         log = self.root / "trace.log"
+        # In the sanitized build: the leak check cannot run under a tracer (the other test has it).
+        env = dict(self.env, ASAN_OPTIONS=self.env.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         for arguments, exit_code in ((["--version"], 0), (["--help"], 0), (["--verbose"], 2)):
             with self.subTest(arguments=arguments):
                 done = subprocess.run(
                     ["strace", "-f", "-qq", "-e", "trace=%file", "-o", str(log), "--",
                      "sh", "-c", 'exec "$0" "$@" <&- >&- 2>&-', EXE, *arguments],
-                    cwd=self.cwd, env=self.env, timeout=60)
+                    cwd=self.cwd, env=env, timeout=60)
                 self.assertEqual(done.returncode, exit_code)
                 trace = log.read_text().splitlines()
                 started = [i for i, line in enumerate(trace) if "execve(\"%s\"" % EXE in line]
