@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view kProgram = "vantorm-map-compiler";
 
+// VMC_VERSION comes from project() in CMakeLists.txt, the one place that spells it.
 constexpr std::string_view kVersion = "vantorm-map-compiler " VMC_VERSION "\n";
 
 constexpr std::string_view kUsage =
