@@ -14,7 +14,7 @@ jobs="$(nproc)"
 
 # --- tools -------------------------------------------------------------------------------------
 bash dev/install-packages.sh clang libclang-rt-dev cmake g++ make libgtest-dev googletest \
-  python3 clang-tidy
+  python3 strace clang-tidy
 
 started=$SECONDS
 

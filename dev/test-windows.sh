@@ -3,8 +3,10 @@
 # under Wine; installs what is missing first. Extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# wine64 runs the 64-bit .exe; g++ builds the same sources for this machine to compare with.
-bash dev/install-packages.sh cmake make g++ python3 g++-mingw-w64-x86-64 wine wine64
+# wine64 runs the 64-bit .exe; g++ builds the same sources for this machine to compare with;
+# python3-pefile reads the .exe's resources; strip-nondeterminism normalises the zip.
+bash dev/install-packages.sh cmake make g++ python3 g++-mingw-w64-x86-64 wine wine64 \
+  python3-pefile strip-nondeterminism
 cmake --preset windows
 cmake --build --preset windows -j"$(nproc)"
 ctest --preset windows "$@"

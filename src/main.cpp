@@ -1,3 +1,4 @@
+#include "flow/command_line.h"
 #include "flow/console.h"
 #include "flow/console_streams.h"
 #include "flow/main_flow.h"
@@ -5,7 +6,13 @@
 #include "settings/game_dir_store.h"
 #include "settings/settings_file.h"
 
-int main() {
+int main(int argc, char* argv[]) {
+  if (argc > 1) {
+    // Answered before the console's streams exist, which may open the null device.
+    DirectOutput out(DirectOutput::Stream::kOutput);
+    DirectOutput err(DirectOutput::Stream::kError);
+    return answerArguments(argc, argv, out, err);
+  }
   StandardInput in;
   StandardOutput out;
   Console console(in, out);

@@ -46,3 +46,30 @@ def finished(preset, map_name):
     if preset == 1:
         return "Finished compiling %s into .bsp format.\n\n" % map_name
     return "\nFinished compiling %s into %s%s" % (map_name, map_name, _FINISHED_TAILS[preset])
+
+
+# What the tool prints in place of the dialogue when it is given arguments.
+USAGE = ("Usage: vantorm-map-compiler [--help | --version]\n"
+         "\n"
+         "Compiles Quake III Arena maps for the Vantorm modification and starts the game\n"
+         "on them, asking for everything in the console. Start it without arguments in\n"
+         "<Quake III Arena>\\korvadune\\maps, beside your .map files. It writes there:\n"
+         "  zelkdir.dat       your Quake III Arena directory\n"
+         "  zelkcbsp.bat      the BSP compile\n"
+         "  zelkcfastvis.bat  the fast vis pass\n"
+         "  zelkcvis.bat      the full vis pass\n"
+         "  zelkclight.bat    the light pass\n"
+         "  runmap.bat        starts the game on the map\n"
+         "\n"
+         "  -h, --help, /?    show this text\n"
+         "  --version         show the version\n")
+HELP_SPELLINGS = ["--help", "-h", "/?"]
+
+
+def version_line(version):
+    return "vantorm-map-compiler %s\n" % version
+
+
+def refusal(argument):
+    return ('vantorm-map-compiler: unexpected argument "%s"; try vantorm-map-compiler --help\n'
+            % argument)

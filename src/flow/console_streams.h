@@ -38,3 +38,15 @@ class StandardOutput final : public OutputStream {
   StandardOutput();
   bool write(const char* data, std::size_t size) override;
 };
+
+// Standard output or standard error for the few lines printed in place of the dialogue: switched
+// to binary where the platform would translate, and nothing more; no descriptor is opened.
+class DirectOutput final : public OutputStream {
+ public:
+  enum class Stream { kOutput, kError };
+  explicit DirectOutput(Stream stream);
+  bool write(const char* data, std::size_t size) override;
+
+ private:
+  int descriptor_;
+};

@@ -18,6 +18,17 @@ void keepStandardDescriptors() {
   }
 }
 
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 StandardInput::StandardInput() {
@@ -40,12 +51,12 @@ StandardOutput::StandardOutput() {
 }
 
 bool StandardOutput::write(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+  return writeAll(STDOUT_FILENO, data, size);
+}
+
+DirectOutput::DirectOutput(Stream stream)
+    : descriptor_(stream == Stream::kOutput ? STDOUT_FILENO : STDERR_FILENO) {}
+
+bool DirectOutput::write(const char* data, std::size_t size) {
+  return writeAll(descriptor_, data, size);
 }

@@ -8,6 +8,19 @@
 namespace {
 constexpr int kStdin = 0;
 constexpr int kStdout = 1;
+constexpr int kStderr = 2;
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const unsigned chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
+    const int n = _write(fd, data, chunk);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 // The console does its own line-end and Ctrl+Z handling, so the C runtime must change nothing.
@@ -25,12 +38,14 @@ StandardOutput::StandardOutput() {
 }
 
 bool StandardOutput::write(const char* data, std::size_t size) {
-  while (size > 0) {
-    const unsigned chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
-    const int n = _write(kStdout, data, chunk);
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+  return writeAll(kStdout, data, size);
+}
+
+DirectOutput::DirectOutput(Stream stream)
+    : descriptor_(stream == Stream::kOutput ? kStdout : kStderr) {
+  _setmode(descriptor_, _O_BINARY);
+}
+
+bool DirectOutput::write(const char* data, std::size_t size) {
+  return writeAll(descriptor_, data, size);
 }

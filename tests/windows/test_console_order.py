@@ -4,7 +4,7 @@ import re
 import unittest
 
 import dialogue
-from wine_session import GAME_DIR, run_tool
+from wine_session import GAME_DIR, WORK_DIR, run_tool
 
 
 def literal(text):
@@ -27,7 +27,7 @@ class ConsoleOrderTest(unittest.TestCase):
         game = GAME_DIR.encode()
         q3map = b'"' + game + b'\\tools\\q3map.exe"'
         map_path = b'"' + game + b'\\korvadune\\maps\\mymap"'
-        work = rb"C:\work\maps\test"
+        work = WORK_DIR.encode()
         expected = b"".join([
             literal(dialogue.up_to_compile_menu()),
             literal(dialogue.SELECTED[4]),
@@ -37,8 +37,8 @@ class ConsoleOrderTest(unittest.TestCase):
             literal(dialogue.finished(4, "mymap")),
             literal(dialogue.RUN_QUESTION + dialogue.END_LINE),
             echoed(work, b"cd.."),
-            echoed(rb"C:\work\maps", b"cd.."),
-            echoed(rb"C:\work", b'"' + game + b'\\quake3.exe" +set sv_pure 0 +set fs_game '
+            echoed(game + rb"\korvadune", b"cd.."),
+            echoed(game, b'"' + game + b'\\quake3.exe" +set sv_pure 0 +set fs_game '
                    b'korvadune +set g_gametype 0 +devmap "mymap"'),
             printed_by("quake3.exe", 11),
             literal(dialogue.QUIT_QUESTION),

@@ -28,7 +28,7 @@ class FailureTest(unittest.TestCase):
                     + dialogue.RUN_QUESTION + dialogue.END_LINE + dialogue.QUIT_QUESTION),
                     session.stdout)
                 self.assertNotIn(b"Finished", session.stdout)
-                self.assertEqual(session.status, 1)
+                self.assertEqual(session.returncode, 1)
                 if preset == 4:
                     self.assertIn("zelkclight.bat", session.files)
 
@@ -41,14 +41,14 @@ class FailureTest(unittest.TestCase):
                           session.stdout)
         self.assertIsNotNone(found, session.stdout)
         self.assertNotEqual(int(found.group(1)), 0)
-        self.assertEqual(session.status, 1)
+        self.assertEqual(session.returncode, 1)
 
     def test_lone_carriage_return_reaches_the_tool_untranslated(self):
         # The C runtime's text mode would turn CR CR LF into CR LF, and the tool's own reading
         # would then lose the CR that was typed.
         session = run_tool(b"C:\\x\r\r\n1\nmymap\n0\n")
         self.assertEqual(session.files["zelkdir.dat"], b"C:\\x\r")
-        self.assertEqual(session.status, 0)
+        self.assertEqual(session.returncode, 0)
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
-"""A yes at the run question starts quake3.exe through runmap.bat under Wine's cmd.exe."""
+"""A yes at the run question starts quake3.exe through runmap.bat under Wine's cmd.exe, from
+the tool's place in <Quake III Arena>\\korvadune\\maps, as the users' README says."""
 import unittest
 
 from wine_session import GAME_DIR, run_tool
@@ -8,12 +9,15 @@ GAME_ARGS = ["+set", "sv_pure", "0", "+set", "fs_game", "korvadune", "+set", "g_
 
 
 class LaunchTest(unittest.TestCase):
-    def test_yes_starts_the_game_two_levels_up_with_the_mod_and_map(self):
+    def test_yes_starts_the_game_in_the_game_directory_with_the_mod_and_map(self):
         session = run_tool(b"1\nmymap\n1\ny\ny\n", b"C:\\Games\\Quake*III*Arena")
         self.assertEqual([call.program for call in session.calls], ["q3map.exe", "quake3.exe"])
-        game = session.calls[1]
+        compile_call, game = session.calls
+        # The compile ran where the tool runs, beside the maps.
+        self.assertEqual(compile_call.cwd, r"C:\Games\Quake III Arena\korvadune\maps")
         self.assertEqual(game.args, GAME_ARGS)
-        self.assertEqual(game.cwd, r"C:\work")
+        # The game takes its current directory as its base path.
+        self.assertEqual(game.cwd, r"C:\Games\Quake III Arena")
         self.assertEqual(game.cmdline, f'"{GAME_DIR}\\quake3.exe" +set sv_pure 0 '
                          '+set fs_game korvadune +set g_gametype 0 +devmap "mymap"')
 

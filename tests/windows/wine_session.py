@@ -1,8 +1,8 @@
 """Runs the Windows build under a Wine prefix of the tests' own.
 
 The prefix's C: drive holds the game directory C:\\Games\\Quake III Arena, whose q3map.exe and
-quake3.exe are recorders, and the tool's working directory C:\\work\\maps\\test. Each session
-starts from an empty C:\\work and an empty log of calls.
+quake3.exe are recorders. The tool runs where its users put it, in the game directory's
+korvadune\\maps. Each session starts from an empty maps folder and an empty log of calls.
 
 `python3 -m wine_session up` creates the prefix and installs the recorders; `down` stops the
 prefix's wineserver so that no Wine process outlives the tests.
@@ -16,7 +16,7 @@ import tempfile
 from dataclasses import dataclass, field
 
 GAME_DIR = r"C:\Games\Quake III Arena"
-WORK_DIR = r"C:\work\maps\test"
+WORK_DIR = GAME_DIR + r"\korvadune\maps"
 CALL_LOG = r"C:\records\calls.log"
 # A game directory whose name cmd.exe would expand if the tool wrote its % signs unchanged.
 PERCENT_GAME_DIR = r"C:\Games\Q3 %OS% 100%"
@@ -104,7 +104,7 @@ class Session:
     stderr: bytes
     calls: list
     files: dict
-    status: int
+    returncode: int
 
     def q3map_args(self):
         return [call.args for call in self.calls if call.program == "q3map.exe"]
@@ -133,24 +133,34 @@ def _files(folder):
     return {p.name: p.read_bytes() for p in sorted(folder.iterdir()) if p.is_file()}
 
 
-def run_tool(stdin, settings=None, extra_files=None, env=None):
-    """One session of the .exe in C:\\work\\maps\\test, stdin fed through a pipe.
+def _empty_folder(folder):
+    """Creates `folder`, or deletes what it holds; the game directory around it stays."""
+    folder.mkdir(parents=True, exist_ok=True)
+    for entry in folder.iterdir():
+        if entry.is_dir() and not entry.is_symlink():
+            shutil.rmtree(entry)
+        else:
+            entry.unlink()
+
+
+def run_tool(stdin, settings=None, extra_files=None, args=(), env=None):
+    """One session of the .exe in WORK_DIR with `args`; stdin fed through a pipe when it is
+    bytes, else an open file.
 
     `settings` is the content of zelkdir.dat before the run (None: a first run);
     `extra_files` maps names to paths copied into the working directory; `env` adds variables.
     """
     work = unix_path(WORK_DIR)
-    shutil.rmtree(unix_path(r"C:\work"), ignore_errors=True)
-    shutil.rmtree(unix_path(r"C:\records"), ignore_errors=True)
-    work.mkdir(parents=True)
-    unix_path(r"C:\records").mkdir()
+    _empty_folder(work)
+    _empty_folder(unix_path(r"C:\records"))
     if settings is not None:
         (work / "zelkdir.dat").write_bytes(settings)
     for name, source in (extra_files or {}).items():
         shutil.copyfile(source, work / name)
-    run = subprocess.run([_tool("wine"), required_env("VMC_EXE")], cwd=work, input=stdin,
+    feed = {"input": stdin} if isinstance(stdin, bytes) else {"stdin": stdin}
+    run = subprocess.run([_tool("wine"), required_env("VMC_EXE"), *args], cwd=work,
                          capture_output=True, timeout=SESSION_TIMEOUT,
-                         env=wine_env(VMC_RECORDER_LOG=CALL_LOG, **(env or {})))
+                         env=wine_env(VMC_RECORDER_LOG=CALL_LOG, **(env or {})), **feed)
     return Session(run.stdout, run.stderr, _read_calls(unix_path(CALL_LOG)),
                    {name: data for name, data in _files(work).items()
                     if name not in (extra_files or {})}, run.returncode)
