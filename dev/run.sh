@@ -4,4 +4,4 @@ set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$repo/dev/install-packages.sh" cmake g++ make
 (cd "$repo" && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null)
-exec "$repo/build/release/vantorm-map-compiler"
+exec "$repo/build/release/vantorm-map-compiler" "$@"

@@ -131,10 +131,11 @@ TEST_F(MainFlowTest, AStoppedOrRefusedCompileFailsTheRunAndTheQuestionsFollow) {
     const std::string shown = run(c.typed, c.outcomes);
     EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
     EXPECT_EQ(completed_, c.completed);
+    // A yes at the run question starts the game whatever became of the compile.
+    const bool launched = std::any_of(host_.runs.begin(), host_.runs.end(),
+                                      [](const auto& r) { return r.name == "runmap.bat"; });
+    EXPECT_EQ(launched, c.typed[1] == "y\n");
   }
-  // The launch still ran after the stopped compile of the first case.
-  run(cases[0].typed, cases[0].outcomes);
-  EXPECT_EQ(host_.runs.back().name, "runmap.bat");
 }
 
 }  // namespace

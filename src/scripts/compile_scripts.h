@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "scripts/script_host.h"
-
 class Console;
+class ScriptHost;
+struct RunOutcome;
 
 // Writes out pending console output, then runs one script and waits for it.
 RunOutcome runScript(Console& console, ScriptHost& host, const std::string& name);

@@ -116,10 +116,10 @@ TEST(CompileScriptsPresets, FirstFailingScriptStopsThePresetInPlaceOfTheCompleti
       {{RunOutcome::Ending::kExited, 1}, "", " ended with exit code 1.\r\n\r\n"},
       // The interpreter's own code for a command it cannot find.
       {{RunOutcome::Ending::kExited, 9009}, "", " ended with exit code 9009.\r\n\r\n"},
-      // A console closed with Ctrl+C: a Windows status that reads negative.
-      {{RunOutcome::Ending::kExited, -1073741510},
+      // A crash (access violation): a Windows status that reads negative.
+      {{RunOutcome::Ending::kExited, -1073741819},
        "",
-       " ended with exit code -1073741510.\r\n\r\n"},
+       " ended with exit code -1073741819.\r\n\r\n"},
       {{RunOutcome::Ending::kSignalled, 9}, "", " was ended by signal 9.\r\n\r\n"},
       {{RunOutcome::Ending::kNoInterpreter, 0},
        "no command interpreter could be started to run ",

@@ -18,9 +18,10 @@ constexpr const char* kInterpreterVariable = "COMSPEC";
 constexpr const char* kLocalInterpreter = "./cmd.exe";
 constexpr const char* kInterpreter = "cmd.exe";
 
-// Starts `program` with "/c" and the script's name and waits for it; its wait status, or
-// nothing when it cannot start.
-std::optional<int> runInterpreter(const char* program, const std::string& name, bool searchPath) {
+// Starts `program` with "/c" and the script's name and waits for it; how it ended, or nothing
+// when it cannot start.
+std::optional<RunOutcome> runInterpreter(const char* program, const std::string& name,
+                                         bool searchPath) {
   posix_spawnattr_t attributes;
   if (posix_spawnattr_init(&attributes) != 0) return std::nullopt;
   // The tool ignores SIGPIPE; the interpreter and what it starts must not inherit that.
@@ -40,14 +41,13 @@ std::optional<int> runInterpreter(const char* program, const std::string& name, 
   posix_spawnattr_destroy(&attributes);
   if (failed != 0) return std::nullopt;
   int status = 0;
-  while (waitpid(child, &status, 0) == -1 && errno == EINTR) {
+  pid_t waited = 0;
+  while ((waited = waitpid(child, &status, 0)) == -1 && errno == EINTR) {
   }
-  return status;
-}
-
-RunOutcome outcomeOf(int status) {
-  if (WIFSIGNALED(status)) return {RunOutcome::Ending::kSignalled, WTERMSIG(status)};
-  return {RunOutcome::Ending::kExited, WEXITSTATUS(status)};
+  // It ran, so it is not started again elsewhere; but a lost status is no success.
+  if (waited == -1) return RunOutcome{RunOutcome::Ending::kExited, -1};
+  if (WIFSIGNALED(status)) return RunOutcome{RunOutcome::Ending::kSignalled, WTERMSIG(status)};
+  return RunOutcome{RunOutcome::Ending::kExited, WEXITSTATUS(status)};
 }
 
 }  // namespace
@@ -58,11 +58,10 @@ RunOutcome outcomeOf(int status) {
 RunOutcome SystemScriptHost::runCommand(const std::string& name) {
   // With SIGCHLD ignored, as a parent may hand it down, the interpreter's status would be lost.
   std::signal(SIGCHLD, SIG_DFL);
-  std::optional<int> status;
+  std::optional<RunOutcome> outcome;
   const char* comspec = std::getenv(kInterpreterVariable);
-  if (comspec != nullptr && *comspec != '\0') status = runInterpreter(comspec, name, false);
-  if (!status) status = runInterpreter(kLocalInterpreter, name, false);
-  if (!status) status = runInterpreter(kInterpreter, name, true);
-  if (!status) return {RunOutcome::Ending::kNoInterpreter, 0};
-  return outcomeOf(*status);
+  if (comspec != nullptr && *comspec != '\0') outcome = runInterpreter(comspec, name, false);
+  if (!outcome) outcome = runInterpreter(kLocalInterpreter, name, false);
+  if (!outcome) outcome = runInterpreter(kInterpreter, name, true);
+  return outcome.value_or(RunOutcome{RunOutcome::Ending::kNoInterpreter, 0});
 }

@@ -22,7 +22,9 @@ FIRST_RUN = texts.crlf(texts.FIRST_RUN)
 ACTION_MENU = texts.crlf(texts.ACTION_MENU)
 # A first run that changes the directory, runs preset 5 and the launch, then preset 2: every
 # kind of answer and every file the tool writes. The directories do not exist here, so each
-# compile stops after its first script, and the run ends with status 1.
+# compile stops after its first script, and the run ends with status 1. That is what lets a run
+# with broken output match the baseline: with a map compiler to run, the interpreter would die of
+# SIGPIPE on a closed output in one and go on in the other.
 TYPED = (b"C:\\Games\\Quake III Arena\n2\nD:\\New 100% Dir\n1\nmymap\n5\ny\nn\n"
          b"second\n2\nn\ny\n")
 

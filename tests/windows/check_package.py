@@ -41,7 +41,7 @@ def main():
     missing = [name for name in WRITTEN_FILES if name.encode() not in readme]
     if missing:
         sys.exit(f"README.txt does not name {missing}")
-    if not readme.startswith(f"Vantorm Map Compiler {version}\r\n".encode()):
+    if not readme.startswith(f"Vantorm Map Compiler\r\n{'=' * 20}\r\nVersion {version}\r\n".encode()):
         sys.exit(f"README.txt does not begin with the name and version {version}")
     if not exe.startswith(b"MZ"):
         sys.exit("the zipped .exe is no Windows program")
