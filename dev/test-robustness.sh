@@ -32,15 +32,19 @@ cmake --build --preset fuzz -j "$jobs"
 summary=()
 for fuzzer in console_fuzzer dialogue_fuzzer; do
   seeds="fuzz/corpus/${fuzzer%_fuzzer}"
+  grown="build/fuzz/seeds/${fuzzer%_fuzzer}"
   work="build/fuzz/corpus/${fuzzer%_fuzzer}"
   artifacts="build/fuzz/artifacts/"
   log="build/fuzz/${fuzzer}.log"
   mkdir -p "$work" "$artifacts"
+  # The corpus grown over long runs, kept zipped beside the fuzzer.
+  rm -rf "$grown"
+  python3 -m zipfile -e "fuzz/${fuzzer}_seed_corpus.zip" "$grown"
   echo "== fuzz: $fuzzer for ${fuzz_seconds}s (log $log)"
   # New inputs go to the work corpus under build/; the checked-in seeds are only read.
   if ! "build/fuzz/fuzz/$fuzzer" -max_total_time="$fuzz_seconds" -runs="$fuzz_runs" \
       -max_len=4096 -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$artifacts" "$work" "$seeds" >"$log" 2>&1; then
+      -artifact_prefix="$artifacts" "$work" "$seeds" "$grown" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "== fuzz: $fuzzer FAILED; the input is under $artifacts"
     exit 1

@@ -107,6 +107,7 @@ class CaseInput final : public InputStream {
     return n;
   }
   bool interactive() const override { return case_.feed == Feed::kTypedLines; }
+  bool aloneOnConsole() const override { return false; }
 
   int fetchCount = 0;
 

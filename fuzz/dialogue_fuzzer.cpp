@@ -1,11 +1,12 @@
 // Runs the whole dialogue in memory over the fuzzer's bytes, with the settings file on disk in a
 // temporary folder, and checks that every run ends within a bound set by the input's length,
-// that every script written quotes the map name and directory safely, and that a script that
-// fails stops its preset and the run's success.
+// that every script written quotes the map name and directory safely, that a script that cannot
+// be written is not run, and that a script that fails or is interrupted stops its preset and the
+// run's success.
 //
 // Input layout: byte 0 picks the settings file's starting state and how the input arrives (bits
-// 0 to 2) and which script runs fail (bits 3 to 7); when the file starts with content, two bytes
-// give its length and the content follows; the rest is the typed input.
+// 0 to 2) and which script writes and runs fail (bits 3 to 7); when the file starts with content,
+// two bytes give its length and the content follows; the rest is the typed input.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,6 +107,8 @@ class BoundedInput final : public InputStream {
     return in_.fetch(buffer, capacity);
   }
   bool interactive() const override { return in_.interactive(); }
+  // A typed console may be the tool's own window, which then waits for Enter on a failure.
+  bool aloneOnConsole() const override { return in_.interactive(); }
 
  private:
   static FakeInput makeFake(const std::string& text, bool interactive) {
@@ -249,50 +252,86 @@ class ScriptChecker {
   const std::string* typed_;
 };
 
-// A script host that only records, checking each script as it is written, and lets the runs
-// that the input picks fail.
+// A script host that only records, checking each script as it is written, and lets the writes
+// and runs that the input picks fail; a run that fails may also be one that Ctrl+C ended.
 class CheckingScriptHost final : public ScriptHost {
  public:
   CheckingScriptHost(const std::string* typed, unsigned failures, std::size_t bound)
       : checker_(typed), failures_(failures), bound_(bound) {}
 
-  void writeScript(const std::string& name, const std::string& text) override {
-    count();
+  bool writeScript(const std::string& name, const std::string& text) override {
+    const bool fails = count();
     checker_.checkScript(name, text);
+    check(!inStep_, "a script written while scripts run");
+    if (name == "runmap.bat") {
+      launchRefused_ = fails;
+    } else {
+      // The BSP script is written first: a new compile step starts afresh.
+      if (name == "zelkcbsp.bat") compileRefused_ = false;
+      compileRefused_ = compileRefused_ || fails;
+      anyCompileFailed_ = anyCompileFailed_ || fails;
+    }
+    return !fails;
   }
   RunOutcome runCommand(const std::string& name) override {
-    count();
+    const bool fails = count();
     check(name == "zelkcbsp.bat" || name == "zelkcfastvis.bat" || name == "zelkcvis.bat" ||
               name == "zelkclight.bat" || name == "runmap.bat",
           "ran a command that is no script of the tool");
+    check(inStep_, "a script ran outside a step, where Ctrl+C would end the tool");
+    const bool launch = name == "runmap.bat";
+    check(!(launch ? launchRefused_ : compileRefused_), "ran a script that could not be written");
     // After a failed compile script only the launch or the next compile step may run.
-    check(!compileStopped_ || name == "runmap.bat" || name == "zelkcbsp.bat",
+    check(!compileStopped_ || launch || name == "zelkcbsp.bat",
           "a preset went on after a script failed");
-    const std::size_t run = runs_++;
     RunOutcome outcome;
-    if ((failures_ >> (run % kFailureBits) & 1U) != 0) {
+    if (fails) {
       constexpr RunOutcome kEndings[] = {{RunOutcome::Ending::kExited, 1},
                                          {RunOutcome::Ending::kSignalled, 9},
-                                         {RunOutcome::Ending::kNoInterpreter, 0}};
-      outcome = kEndings[run % std::size(kEndings)];
+                                         {RunOutcome::Ending::kNoInterpreter, 0},
+                                         {RunOutcome::Ending::kExited, 0},
+                                         {RunOutcome::Ending::kSignalled, 2}};
+      outcome = kEndings[calls_ % std::size(kEndings)];
+      // The endings that Ctrl+C leaves.
+      keyNoted_ = keyNoted_ || outcome.succeeded() || outcome.code == 2;
     }
-    compileStopped_ = !outcome.succeeded() && name != "runmap.bat";
+    compileStopped_ = !launch && (!outcome.succeeded() || keyNoted_);
     if (compileStopped_) anyCompileFailed_ = true;
     return outcome;
   }
+  void beginStep() override {
+    check(!inStep_, "a step begun twice");
+    inStep_ = true;
+    keyNoted_ = false;
+  }
+  void endStep() override {
+    check(inStep_, "a step ended that was not begun");
+    inStep_ = false;
+  }
+  bool interrupted() const override { return keyNoted_; }
+  bool fileExists(const std::string& /*path*/) override { return false; }
+  std::optional<FolderId> folderId(const std::string& /*path*/) override { return std::nullopt; }
 
   bool anyCompileFailed() const { return anyCompileFailed_; }
+  bool inStep() const { return inStep_; }
 
  private:
   static constexpr unsigned kFailureBits = 5;
 
-  void count() { check(++calls_ <= bound_, "too many scripts: endless loop?"); }
+  // Counts one write or run; true when the input makes it fail.
+  bool count() {
+    check(++calls_ <= bound_, "too many scripts: endless loop?");
+    return (failures_ >> (calls_ % kFailureBits) & 1U) != 0;
+  }
 
   ScriptChecker checker_;
   unsigned failures_;
   std::size_t bound_;
   std::size_t calls_ = 0;
-  std::size_t runs_ = 0;
+  bool inStep_ = false;
+  bool keyNoted_ = false;
+  bool compileRefused_ = false;
+  bool launchRefused_ = false;
   bool compileStopped_ = false;
   bool anyCompileFailed_ = false;
 };
@@ -346,15 +385,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     BoundedInput in(c.input, c.interactive, kFetchesPerByte * length + 16);
     BoundedOutput out(kOutputPerByte * length + kFixedAllowance);
+    BoundedOutput err(kFixedAllowance);
     Console console(in, out);
     DiskSettingsFile settings(settingsPath);
     // A typed line with 0x1A in it loses its rest, so only a stream keeps words whole.
     CheckingScriptHost host(c.interactive ? nullptr : &c.input, c.failures,
                             kScriptCallsPerByte * length + 16);
-    MainFlow flow(console, settings, host);
-    flow.run();
-    check(!host.anyCompileFailed() || !flow.everyCompileCompleted(),
-          "a failed compile left the run successful");
+    MainFlow flow(console, err, settings, host);
+    const int status = flow.run();
+    check(status == 0 || status == 1, "an exit status other than 0 and 1");
+    check(!host.anyCompileFailed() || status == 1, "a failed compile left the run successful");
+    check(!host.inStep(), "a step left open");
   }
 
   // The file keeps its starting bytes or holds a directory as the dialogue stores it.

@@ -15,10 +15,10 @@ int main(int argc, char* argv[]) {
   }
   StandardInput in;
   StandardOutput out;
+  DirectOutput err(DirectOutput::Stream::kError);
   Console console(in, out);
   DiskSettingsFile settings(GameDirStore::kFileName);
   SystemScriptHost host;
-  MainFlow flow(console, settings, host);
-  flow.run();
-  return flow.everyCompileCompleted() ? 0 : 1;
+  MainFlow flow(console, err, settings, host);
+  return flow.run();
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "flow/console_streams.h"
+#include "flow/console.h"
 
 namespace {
 
@@ -47,22 +47,12 @@ const Answer* answerFor(std::string_view argument) {
   return nullptr;
 }
 
-// The console's convention: a printed line feed reaches the screen as CR LF on every platform.
-void printLines(OutputStream& stream, std::string_view text) {
-  std::string translated;
-  for (const char c : text) {
-    if (c == '\n') translated += '\r';
-    translated += c;
-  }
-  stream.write(translated.data(), translated.size());
-}
-
 }  // namespace
 
 int answerArguments(int argc, const char* const argv[], OutputStream& out, OutputStream& err) {
   const Answer* answer = answerFor(argv[1]);
   if (argc == 2 && answer != nullptr) {
-    printLines(out, answer->text);
+    writeTranslated(out, answer->text);
     return 0;
   }
   // The first argument not understood, or else the second, which no answer takes.
@@ -75,6 +65,6 @@ int answerArguments(int argc, const char* const argv[], OutputStream& out, Outpu
   line += ": unexpected argument \"" + refused + "\"; try ";
   line += kProgram;
   line += " --help\n";
-  printLines(err, line);
+  writeTranslated(err, line);
   return 2;
 }

@@ -66,6 +66,7 @@ TEST(CommandLineTest, AnythingElseIsRefusedOnOneLineOfTheErrorStream) {
       {{"--version", "mymap"}, "mymap"},
       {{"mymap", "--help"}, "mymap"},  // the first one not understood
       {{"a\nb\x1B\x7F"}, "a?b??"},     // control characters would break the line
+      {{"caf\xC3\xA9 \xE9\xFF"}, "caf\xC3\xA9 \xE9\xFF"},  // bytes above 0x7F are letters
   };
   for (const Case& c : cases) {
     const Answered run = answer(c.arguments);

@@ -27,7 +27,20 @@ bool isWhitespace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+bool writeTranslated(OutputStream& stream, std::string_view text) {
+  std::string translated;
+  for (const char c : text) {
+    if (c == '\n') translated += '\r';
+    translated += c;
+  }
+  return stream.write(translated.data(), translated.size());
+}
+
 Console::Console(InputStream& in, OutputStream& out) : in_(in), out_(out) {}
+
+bool Console::aloneOnConsole() const {
+  return in_.aloneOnConsole();
+}
 
 void Console::print(std::string_view text) {
   while (!text.empty()) {

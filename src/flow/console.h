@@ -16,6 +16,10 @@ constexpr char kEndOfText = '\x1A';
 // Cuts `text` at its first zero byte: what is read stands for a zero-terminated text.
 void cutAtTerminator(std::string& text);
 
+// Writes `text` to `stream` at once, each line feed as CR LF, as the console shows printed text.
+// For the few lines that do not go through the console; false when the stream failed.
+bool writeTranslated(OutputStream& stream, std::string_view text);
+
 // The one place that writes to standard output and reads standard input, with the program's own
 // text translation: printed line feeds go out as CR LF; typed CR LF arrives as LF and 0x1A ends
 // the input. Printed text is held back until a write-out point.
@@ -52,6 +56,9 @@ class Console {
   bool inputStopped() const { return input_ != Input::kOpen; }
   // True once the input has ended; nothing clears this.
   bool inputEnded() const { return input_ == Input::kEnded; }
+  // True when the tool is the only program on its console, whose window then closes as the
+  // tool ends.
+  bool aloneOnConsole() const;
   // After an unreadable answer: drops the rest of its line, line feed included, and opens the
   // input again. Does nothing otherwise.
   void dropUnreadableAnswer();

@@ -12,6 +12,9 @@ class InputStream {
   virtual std::size_t fetch(char* buffer, std::size_t capacity) = 0;
   // True when the input is an interactive console rather than a file or a pipe.
   virtual bool interactive() const = 0;
+  // True when the process is the only one on its console (Windows: started by a double click, in
+  // a window of its own that closes when it ends).
+  virtual bool aloneOnConsole() const = 0;
 };
 
 class OutputStream {
@@ -28,6 +31,7 @@ class StandardInput final : public InputStream {
   StandardInput();
   std::size_t fetch(char* buffer, std::size_t capacity) override;
   bool interactive() const override { return interactive_; }
+  bool aloneOnConsole() const override;
 
  private:
   bool interactive_ = false;

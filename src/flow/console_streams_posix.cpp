@@ -44,6 +44,11 @@ std::size_t StandardInput::fetch(char* buffer, std::size_t capacity) {
   }
 }
 
+// A terminal's window belongs to its shell, which outlives the tool.
+bool StandardInput::aloneOnConsole() const {
+  return false;
+}
+
 StandardOutput::StandardOutput() {
   keepStandardDescriptors();
   // A reader that went away must not kill the program; the failed write stops the output.

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <climits>
 
@@ -31,6 +32,13 @@ StandardInput::StandardInput() : interactive_(_isatty(kStdin) != 0) {
 std::size_t StandardInput::fetch(char* buffer, std::size_t capacity) {
   const int n = _read(kStdin, buffer, static_cast<unsigned>(capacity));
   return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+bool StandardInput::aloneOnConsole() const {
+  // Room for two: the count alone tells whether another process shares the console; 0 when
+  // there is no console at all.
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
 }
 
 StandardOutput::StandardOutput() {

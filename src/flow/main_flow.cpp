@@ -1,5 +1,8 @@
 #include "flow/main_flow.h"
 
+#include <cstring>
+#include <limits>
+
 #include "flow/console.h"
 
 namespace {
@@ -29,6 +32,11 @@ constexpr const char* kRunNotValid = "Invaild entry! Map will not run.\n";
 constexpr const char* kQuitQuestion = "\nWould you like to quit? (y/n): ";
 constexpr const char* kQuitNotValid = "\nInvaild entry!\n";
 
+constexpr const char* kPressEnter = "Press Enter to close this window.";
+
+constexpr int kSucceeded = 0;
+constexpr int kFailed = 1;
+
 constexpr std::int32_t kCompileAction = 1;
 constexpr std::int32_t kChangeDirAction = 2;
 constexpr std::uint32_t kLastPreset = 5;
@@ -42,16 +50,21 @@ bool isNo(char answer) {
 
 }  // namespace
 
-MainFlow::MainFlow(Console& console, SettingsFile& settings, ScriptHost& host)
+MainFlow::MainFlow(Console& console, OutputStream& errors, SettingsFile& settings, ScriptHost& host)
     : console_(console),
+      errors_(errors),
       store_(console, settings),
       compile_(console, host),
       launch_(console, host) {}
 
-void MainFlow::run() {
+int MainFlow::run() {
   keepCompiling_ = true;
   if (store_.detectFirstRun()) store_.askFirstDirectory(gameDir_);
-  if (store_.openStoredDirectory() && actionMenu()) {
+  if (const int error = store_.openStoredDirectory(); error != 0) {
+    reportUnopenedSettings(error);
+    return kFailed;
+  }
+  if (actionMenu()) {
     // Every cycle after the first starts with the flag cleared, so only an "n" at the quit
     // question, or an invalid number in the first cycle, which leaves it set, brings another.
     while (compileCycle() && keepCompiling_) keepCompiling_ = false;
@@ -59,6 +72,23 @@ void MainFlow::run() {
   // Ended by the input: start the terminal's prompt on a fresh line.
   if (console_.inputEnded()) console_.print('\n');
   console_.flushOutput();
+  return everyCompileCompleted_ ? kSucceeded : kFailed;
+}
+
+void MainFlow::reportUnopenedSettings(int error) {
+  // What a first-run dialogue printed comes first.
+  console_.flushOutput();
+  std::string line = "vantorm-map-compiler: cannot open ";
+  line += GameDirStore::kFileName;
+  line += ": ";
+  line += std::strerror(error);
+  line += '\n';
+  writeTranslated(errors_, line);
+  // Started by a double click, the tool's window would close before the line could be read.
+  if (console_.aloneOnConsole()) {
+    writeTranslated(errors_, kPressEnter);
+    console_.discardLine(std::numeric_limits<std::size_t>::max());
+  }
 }
 
 bool MainFlow::actionMenu() {

@@ -8,6 +8,7 @@
 #include "settings/game_dir_store.h"
 
 class Console;
+class OutputStream;
 class ScriptHost;
 class SettingsFile;
 
@@ -16,13 +17,16 @@ class MainFlow {
  public:
   static constexpr std::size_t kMaxMapName = 255;
 
-  MainFlow(Console& console, SettingsFile& settings, ScriptHost& host);
+  // `errors` is standard error, for the one failure that ends the run before its dialogue.
+  MainFlow(Console& console, OutputStream& errors, SettingsFile& settings, ScriptHost& host);
 
-  void run();
-  // False once a compile step of the run stopped or was refused; the process then ends with 1.
-  bool everyCompileCompleted() const { return everyCompileCompleted_; }
+  // The whole run; gives the process's exit status: 1 when the settings file could not be
+  // opened or a compile step stopped or was refused, else 0.
+  int run();
 
  private:
+  // One line on standard error; a window that closes with the tool waits for Enter first.
+  void reportUnopenedSettings(int error);
   bool actionMenu();
   bool compileCycle();
   bool askMapName();
@@ -31,6 +35,7 @@ class MainFlow {
   bool showPrompt(const char* prompt);
 
   Console& console_;
+  OutputStream& errors_;
   GameDirStore store_;
   CompileScripts compile_;
   LaunchScript launch_;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,23 +30,59 @@ class MainFlowTest : public ::testing::Test {
   std::string run(std::vector<std::string> typedLines,
                   std::map<std::string, RunOutcome> outcomes = {}) {
     in_ = FakeInput(std::move(typedLines), true);
+    in_.alone = alone_;
     out_ = FakeOutput();
+    err_ = FakeOutput();
     host_ = FakeScriptHost();
     host_.outcomes = std::move(outcomes);
     console_ = std::make_unique<Console>(in_, out_);
-    MainFlow flow(*console_, settings_, host_);
-    flow.run();
-    completed_ = flow.everyCompileCompleted();
+    MainFlow flow(*console_, err_, settings_, host_);
+    status_ = flow.run();
+    completed_ = status_ == 0;
     return out_.all();
   }
 
   FakeInput in_;
+  bool alone_ = false;
   FakeOutput out_;
+  FakeOutput err_;
+  int status_ = -1;
   std::unique_ptr<Console> console_;
   FakeSettingsFile settings_;
   FakeScriptHost host_;
   bool completed_ = false;
 };
+
+TEST_F(MainFlowTest, SettingsThatCannotBeOpenedEndTheRunWithOneLineOnStandardError) {
+  settings_.readerError = EISDIR;
+  const std::string line =
+      "vantorm-map-compiler: cannot open zelkdir.dat: " + std::string(std::strerror(EISDIR)) +
+      "\r\n";
+  for (const bool alone : {false, true}) {
+    SCOPED_TRACE(alone);
+    alone_ = alone;
+
+    EXPECT_EQ(run({"1 mymap 1\n", "y\n"}), "");
+
+    EXPECT_EQ(status_, 1);
+    EXPECT_TRUE(host_.events.empty());
+    // Alone on its console, the window would close at once: it waits for one line first.
+    EXPECT_EQ(err_.all(), alone ? line + "Press Enter to close this window." : line);
+    EXPECT_EQ(in_.fetchCount, alone ? 1 : 0);
+  }
+}
+
+TEST_F(MainFlowTest, AFirstRunWhoseSettingsCannotBeReadBackEndsAfterItsDialogue) {
+  settings_.content.reset();
+  settings_.readerError = EACCES;
+  const std::string shown = run({"C:\\q3\n", "1 mymap 1\n"});
+  EXPECT_EQ(shown,
+            "\r\nThis is your first time running the Vantorm Map Compiler.\r\n"
+            "Please enter your Quake III Arena directory.\r\nDirectory: ");
+  EXPECT_EQ(err_.all(), "vantorm-map-compiler: cannot open zelkdir.dat: " +
+                            std::string(std::strerror(EACCES)) + "\r\n");
+  EXPECT_EQ(status_, 1);
+}
 
 TEST_F(MainFlowTest, EndOfInputEndsTheRunWithoutActingOnAMissingAnswer) {
   // Each session stops at a different prompt; the quit question's answer never came, so the

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include "flow/console.h"
@@ -16,13 +17,21 @@ constexpr const char* kCannotCompile =
     "\nCannot compile: a map name or Quake III Arena directory may not contain a double "
     "quote.\n";
 
-// A preset that stops: "\nCompiling ", the map, " stopped: ", then what became of the script.
+// A preset that stops: "\nCompiling ", the map, " stopped: ", why, ".\n\n".
 constexpr const char* kStopStart = "\nCompiling ";
 constexpr const char* kStopped = " stopped: ";
+constexpr const char* kNotWritten = " could not be written";
+constexpr const char* kInterrupted = " was interrupted";
 constexpr const char* kExitedWith = " ended with exit code ";
 constexpr const char* kEndedBySignal = " was ended by signal ";
 constexpr const char* kNoInterpreter = "no command interpreter could be started to run ";
 constexpr const char* kStopEnd = ".\n\n";
+
+#ifdef _WIN32
+constexpr bool kStatusInHex = true;
+#else
+constexpr bool kStatusInHex = false;
+#endif
 
 constexpr std::size_t kMaxSwitches = 2;
 constexpr std::size_t kMaxScripts = 3;
@@ -88,31 +97,27 @@ std::string scriptText(const Script& script, const std::string& gameDir,
   return text;
 }
 
-void reportStop(Console& console, const std::string& mapName, const char* script,
-                const RunOutcome& outcome) {
-  console.print(kStopStart);
-  console.print(mapName);
-  console.print(kStopped);
+// Why the script's run stops the preset.
+std::string failure(const char* script, const RunOutcome& outcome) {
   switch (outcome.ending) {
     case RunOutcome::Ending::kExited:
-      console.print(script);
-      console.print(kExitedWith);
-      console.print(std::to_string(outcome.code));
-      break;
+      return script + std::string(kExitedWith) + exitCodeText(outcome.code, kStatusInHex);
     case RunOutcome::Ending::kSignalled:
-      console.print(script);
-      console.print(kEndedBySignal);
-      console.print(std::to_string(outcome.code));
-      break;
+      return script + std::string(kEndedBySignal) + std::to_string(outcome.code);
     case RunOutcome::Ending::kNoInterpreter:
-      console.print(kNoInterpreter);
-      console.print(script);
       break;
   }
-  console.print(kStopEnd);
+  return kNoInterpreter + std::string(script);
 }
 
 }  // namespace
+
+std::string exitCodeText(std::int32_t code, bool statusInHex) {
+  if (!statusInHex || code >= 0) return std::to_string(code);
+  std::array<char, sizeof "0x12345678"> text{};
+  std::snprintf(text.data(), text.size(), "0x%08X", static_cast<std::uint32_t>(code));
+  return text.data();
+}
 
 std::string escapeForScript(const std::string& text) {
   // The interpreter expands "%" even inside double quotes; "%%" hands it one "%".
@@ -149,18 +154,30 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
   const std::string map = escapeForScript(mapName);
 
   console_.print(preset.selection);
-  // Every script is on disk before the first one runs.
-  for (const Script* script : preset.scripts) {
-    if (script != nullptr) host_.writeScript(script->name, scriptText(*script, dir, map));
-  }
+  // Every script is on disk before the first one runs; an old one left in place of a script that
+  // could not be written would compile what an earlier run asked for.
+  const char* unwritten = nullptr;
   for (const Script* script : preset.scripts) {
     if (script == nullptr) continue;
-    // A later stage works on what the one before produced, and "Finished" would be untrue.
-    const RunOutcome outcome = runScript(console_, host_, script->name);
-    if (!outcome.succeeded()) {
-      reportStop(console_, mapName, script->name, outcome);
-      return false;
+    if (!host_.writeScript(script->name, scriptText(*script, dir, map)) && unwritten == nullptr) {
+      unwritten = script->name;
     }
+  }
+  if (unwritten != nullptr) return stop(mapName, unwritten + std::string(kNotWritten));
+
+  const ScriptStep step(host_);
+  const char* ended = nullptr;  // the script that ended last
+  for (const Script* script : preset.scripts) {
+    if (script == nullptr) continue;
+    // A key noted since the last script ended: the next one does not start.
+    if (ended != nullptr && host_.interrupted())
+      return stop(mapName, ended + std::string(kInterrupted));
+    const RunOutcome outcome = runScript(console_, host_, script->name);
+    ended = script->name;
+    // Whatever its exit code, the key ended the script or broke what it made.
+    if (host_.interrupted()) return stop(mapName, ended + std::string(kInterrupted));
+    // A later stage works on what the one before produced, and "Finished" would be untrue.
+    if (!outcome.succeeded()) return stop(mapName, failure(script->name, outcome));
   }
 
   console_.print(preset.completionStart);
@@ -169,4 +186,13 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
   if (preset.namedTwice) console_.print(mapName);
   console_.print(preset.completionEnd);
   return true;
+}
+
+bool CompileScripts::stop(const std::string& mapName, const std::string& why) {
+  console_.print(kStopStart);
+  console_.print(mapName);
+  console_.print(kStopped);
+  console_.print(why);
+  console_.print(kStopEnd);
+  return false;
 }

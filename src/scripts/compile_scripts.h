@@ -10,6 +10,10 @@ struct RunOutcome;
 // Writes out pending console output, then runs one script and waits for it.
 RunOutcome runScript(Console& console, ScriptHost& host, const std::string& name);
 
+// An exit code as the system shows it: decimal, or with `statusInHex` (Windows) a negative code,
+// which is a status such as 0xC0000005 for a crash, as "0x" and eight upper-case hex digits.
+std::string exitCodeText(std::int32_t code, bool statusInHex);
+
 // `text` as it must stand in a batch script: every "%" doubled, so that the program gets one.
 std::string escapeForScript(const std::string& text);
 // True when either text holds a double quote, which would end the quoting inside a script.
@@ -20,12 +24,16 @@ class CompileScripts {
  public:
   CompileScripts(Console& console, ScriptHost& host);
 
-  // `option` is a preset number, 1 to 5. The first script that fails stops the preset and is
-  // reported in place of the completion message; with a double quote in either text nothing
-  // runs. True when every script of the preset ran and succeeded.
+  // `option` is a preset number, 1 to 5. A script that could not be written stops the preset
+  // before any runs; the first script that fails or is interrupted with Ctrl+C stops it after
+  // that script. A stop is reported in place of the completion message; with a double quote in
+  // either text nothing runs. True when every script of the preset ran and succeeded.
   bool compileMap(const std::string& gameDir, const std::string& mapName, std::int32_t option);
 
  private:
+  // Prints the stop message, "\nCompiling MAP stopped: WHY.\n\n"; false, for the caller to return.
+  bool stop(const std::string& mapName, const std::string& why);
+
   Console& console_;
   ScriptHost& host_;
 };

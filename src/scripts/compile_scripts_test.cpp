@@ -78,6 +78,16 @@ const PresetCase kWorkedExample[] = {
      "performed.\r\n\r\n"},
 };
 
+// What a preset does on the host when nothing goes wrong: every write, then the runs in one step.
+std::vector<std::string> expectedEvents(const PresetCase& preset, std::size_t runs) {
+  std::vector<std::string> events;
+  for (const auto& script : preset.scripts) events.push_back("write " + script.first);
+  events.emplace_back("begin step");
+  for (std::size_t i = 0; i < runs; ++i) events.push_back("run " + preset.scripts[i].first);
+  events.emplace_back("end step");
+  return events;
+}
+
 TEST(CompileScriptsPresets, WorkedExampleWritesAllScriptsThenRunsThemBetweenTheMessages) {
   for (const PresetCase& preset : kWorkedExample) {
     SCOPED_TRACE(preset.option);
@@ -91,10 +101,7 @@ TEST(CompileScriptsPresets, WorkedExampleWritesAllScriptsThenRunsThemBetweenTheM
     EXPECT_TRUE(CompileScripts(console, host).compileMap(kDir, kMap, preset.option));
     console.flushOutput();
 
-    std::vector<std::string> events;
-    for (const auto& script : preset.scripts) events.push_back("write " + script.first);
-    for (const auto& script : preset.scripts) events.push_back("run " + script.first);
-    EXPECT_EQ(host.events, events);
+    EXPECT_EQ(host.events, expectedEvents(preset, preset.scripts.size()));
     ASSERT_EQ(host.runs.size(), preset.scripts.size());
     for (std::size_t i = 0; i < preset.scripts.size(); ++i) {
       EXPECT_EQ(host.runs[i].text, preset.scripts[i].second) << preset.scripts[i].first;
@@ -106,49 +113,128 @@ TEST(CompileScriptsPresets, WorkedExampleWritesAllScriptsThenRunsThemBetweenTheM
   }
 }
 
-TEST(CompileScriptsPresets, FirstFailingScriptStopsThePresetInPlaceOfTheCompletion) {
+TEST(CompileScriptsPresets, TheFirstScriptThatFailsStopsThePresetInPlaceOfTheCompletion) {
   struct Stop {
-    RunOutcome outcome;
+    const char* what;
+    void (*befall)(FakeScriptHost& host, const std::string& script);
+    bool beforeAnyRun;       // true: nothing runs; false: the runs end with the failing script
     const char* beforeName;  // the message is "\r\nCompiling mymap stopped: ", these around
     const char* afterName;   // the script's name
   };
   const Stop stops[] = {
-      {{RunOutcome::Ending::kExited, 1}, "", " ended with exit code 1.\r\n\r\n"},
+      {"exit 1",
+       [](FakeScriptHost& h, const std::string& s) {
+         h.outcomes[s] = {RunOutcome::Ending::kExited, 1};
+       },
+       false, "", " ended with exit code 1.\r\n\r\n"},
       // The interpreter's own code for a command it cannot find.
-      {{RunOutcome::Ending::kExited, 9009}, "", " ended with exit code 9009.\r\n\r\n"},
-      // A crash (access violation): a Windows status that reads negative.
-      {{RunOutcome::Ending::kExited, -1073741819},
-       "",
-       " ended with exit code -1073741819.\r\n\r\n"},
-      {{RunOutcome::Ending::kSignalled, 9}, "", " was ended by signal 9.\r\n\r\n"},
-      {{RunOutcome::Ending::kNoInterpreter, 0},
-       "no command interpreter could be started to run ",
-       ".\r\n\r\n"},
+      {"exit 9009",
+       [](FakeScriptHost& h, const std::string& s) {
+         h.outcomes[s] = {RunOutcome::Ending::kExited, 9009};
+       },
+       false, "", " ended with exit code 9009.\r\n\r\n"},
+      // A crash status reads negative; only Windows shows it in hex
+      // (ExitCodesAsTheSystemShowsThem).
+      {"crash",
+       [](FakeScriptHost& h, const std::string& s) {
+         h.outcomes[s] = {RunOutcome::Ending::kExited, -1073741819};
+       },
+       false, "", " ended with exit code -1073741819.\r\n\r\n"},
+      {"signal",
+       [](FakeScriptHost& h, const std::string& s) {
+         h.outcomes[s] = {RunOutcome::Ending::kSignalled, 9};
+       },
+       false, "", " was ended by signal 9.\r\n\r\n"},
+      {"no interpreter",
+       [](FakeScriptHost& h, const std::string& s) {
+         h.outcomes[s] = {RunOutcome::Ending::kNoInterpreter, 0};
+       },
+       false, "no command interpreter could be started to run ", ".\r\n\r\n"},
+      // Wine's interpreter ends with 0 after Ctrl+C.
+      {"Ctrl+C, exit 0",
+       [](FakeScriptHost& h, const std::string& s) { h.interruptedDuring.insert(s); }, false, "",
+       " was interrupted.\r\n\r\n"},
+      // The key tells more than the code it left behind (Windows: 0xC000013A).
+      {"Ctrl+C, signal",
+       [](FakeScriptHost& h, const std::string& s) {
+         h.interruptedDuring.insert(s);
+         h.outcomes[s] = {RunOutcome::Ending::kSignalled, 2};
+       },
+       false, "", " was interrupted.\r\n\r\n"},
+      {"cannot be written", [](FakeScriptHost& h, const std::string& s) { h.unwritable.insert(s); },
+       true, "", " could not be written.\r\n\r\n"},
   };
   for (const PresetCase& preset : kWorkedExample) {
     for (std::size_t failing = 0; failing < preset.scripts.size(); ++failing) {
       for (const Stop& stop : stops) {
         const std::string& name = preset.scripts[failing].first;
-        SCOPED_TRACE(std::to_string(preset.option) + " " + name + " " + stop.afterName);
+        SCOPED_TRACE(std::to_string(preset.option) + " " + name + " " + stop.what);
         FakeInput input;
         FakeOutput output;
         Console console(input, output);
         FakeScriptHost host;
-        host.outcomes[name] = stop.outcome;
+        stop.befall(host, name);
 
         EXPECT_FALSE(CompileScripts(console, host).compileMap(kDir, kMap, preset.option));
         console.flushOutput();
 
         // Every script is still written first; none after the failing one runs.
-        std::vector<std::string> events;
-        for (const auto& script : preset.scripts) events.push_back("write " + script.first);
-        for (std::size_t i = 0; i <= failing; ++i)
-          events.push_back("run " + preset.scripts[i].first);
+        std::vector<std::string> events = expectedEvents(preset, failing + 1);
+        if (stop.beforeAnyRun) events.resize(preset.scripts.size());
         EXPECT_EQ(host.events, events);
         EXPECT_EQ(output.all(), preset.selection + "\r\nCompiling mymap stopped: " +
                                     stop.beforeName + name + stop.afterName);
       }
     }
+  }
+}
+
+TEST_F(CompileScriptsTest, TheFirstScriptThatCannotBeWrittenIsNamedAndNoneRuns) {
+  host.files["zelkcbsp.bat"] = "old text";
+  host.unwritable = {"zelkcvis.bat", "zelkclight.bat"};
+
+  EXPECT_FALSE(compile.compileMap(kDir, kMap, 4));
+
+  EXPECT_TRUE(host.runs.empty());
+  EXPECT_EQ(host.files["zelkcbsp.bat"], kBspText);
+  EXPECT_EQ(shown(),
+            "\r\nBSP-Vis-Light option selected...\r\n"
+            "\r\nCompiling mymap stopped: zelkcvis.bat could not be written.\r\n\r\n");
+}
+
+TEST_F(CompileScriptsTest, AKeyNotedBetweenTwoScriptsNamesTheOneThatEndedLast) {
+  // The first question, right after the BSP run, finds nothing; the key comes before the next.
+  host.keyAtQuestion = 1;
+
+  EXPECT_FALSE(compile.compileMap(kDir, kMap, 5));
+
+  EXPECT_EQ(host.runs.size(), 1u);
+  EXPECT_EQ(shown(),
+            "\r\nBSP-Vis-Light -extra option selected...\r\n"
+            "\r\nCompiling mymap stopped: zelkcbsp.bat was interrupted.\r\n\r\n");
+}
+
+TEST(ExitCodeText, ExitCodesAsTheSystemShowsThem) {
+  struct Case {
+    std::int32_t code;
+    bool statusInHex;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, false, "0"},
+      {9009, false, "9009"},
+      {-1, false, "-1"},
+      {-1073741819, false, "-1073741819"},
+      // Windows: a negative code is a status, shown as Windows shows it.
+      {9009, true, "9009"},
+      {2147483647, true, "2147483647"},
+      {-1073741819, true, "0xC0000005"},
+      {-1073741510, true, "0xC000013A"},
+      {-1, true, "0xFFFFFFFF"},
+      {-2147483647 - 1, true, "0x80000000"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(exitCodeText(c.code, c.statusInHex), c.text) << c.code << " " << c.statusInHex;
   }
 }
 
@@ -217,27 +303,11 @@ TEST_F(CompileScriptsTest, PresetLeavesScriptsItDoesNotWriteAlone) {
 
   EXPECT_EQ(host.files["zelkcvis.bat"], kVisText);
   EXPECT_EQ(host.files["zelkclight.bat"], kLightText);
-  EXPECT_EQ(host.events, (std::vector<std::string>{"write zelkcbsp.bat", "write zelkcfastvis.bat",
-                                                   "run zelkcbsp.bat", "run zelkcfastvis.bat"}));
+  EXPECT_EQ(host.events,
+            (std::vector<std::string>{"write zelkcbsp.bat", "write zelkcfastvis.bat", "begin step",
+                                      "run zelkcbsp.bat", "run zelkcfastvis.bat", "end step"}));
   EXPECT_EQ(host.files["zelkcbsp.bat"],
             R"("C:\Quake III Arena\tools\q3map.exe" "C:\Quake III Arena\korvadune\maps\other")");
-}
-
-TEST_F(CompileScriptsTest, UnwritableScriptStillRunsWithItsOldContent) {
-  host.files["zelkcbsp.bat"] = "old text";
-  host.unwritable.insert("zelkcbsp.bat");
-
-  compile.compileMap(kDir, kMap, 4);
-
-  ASSERT_EQ(host.runs.size(), 3u);
-  EXPECT_EQ(host.runs[0].name, "zelkcbsp.bat");
-  EXPECT_EQ(host.runs[0].text, "old text");
-  EXPECT_EQ(host.runs[1].text, kVisText);
-  EXPECT_EQ(host.runs[2].text, kLightText);
-  EXPECT_EQ(
-      shown(),
-      "\r\nBSP-Vis-Light option selected...\r\n"
-      "\r\nFinished compiling mymap into mymap.bsp with a full vis and light performed.\r\n\r\n");
 }
 
 TEST_F(CompileScriptsTest, PercentIsDoubledInScriptsButNotInMessages) {

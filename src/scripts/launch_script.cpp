@@ -14,6 +14,7 @@ constexpr const char* kGameArguments =
 constexpr const char* kCannotRun =
     "Cannot run the map: a map name or Quake III Arena directory may not contain a double "
     "quote.\n";
+constexpr const char* kNotWritten = "Cannot run the map: runmap.bat could not be written.\n";
 // Only a run that could not start is told; the game's exit code says nothing, since a player
 // quitting is its normal end.
 constexpr const char* kNoInterpreter =
@@ -32,7 +33,13 @@ void LaunchScript::launchMap(const std::string& gameDir, const std::string& mapN
   text += "\"" + escapeForScript(gameDir) + kGamePath + "\"";
   text += kGameArguments;
   text += "\"" + escapeForScript(mapName) + "\"";
-  host_.writeScript(kFileName, text);
+  // An old runmap.bat would start another map.
+  if (!host_.writeScript(kFileName, text)) {
+    console_.print(kNotWritten);
+    return;
+  }
+  // Ctrl+C ends the game's run, not the tool; nothing more is made of it.
+  const ScriptStep step(host_);
   if (runScript(console_, host_, kFileName).ending == RunOutcome::Ending::kNoInterpreter) {
     console_.print(kNoInterpreter);
   }

@@ -37,7 +37,9 @@ TEST_F(LaunchScriptTest, WritesRunmapThenRunsItAndPrintsNothing) {
             "cd..\ncd..\n"
             R"("C:\Quake III Arena\quake3.exe" +set sv_pure 0 +set fs_game korvadune )"
             R"(+set g_gametype 0 +devmap "mymap")");
-  EXPECT_EQ(host.events, (std::vector<std::string>{"write runmap.bat", "run runmap.bat"}));
+  // Run in a step of its own: Ctrl+C in the game does not end the tool.
+  EXPECT_EQ(host.events, (std::vector<std::string>{"write runmap.bat", "begin step",
+                                                   "run runmap.bat", "end step"}));
   EXPECT_EQ(shown(), "");
 }
 
@@ -49,12 +51,20 @@ TEST_F(LaunchScriptTest, LengthFollowsDirectoryAndMapLengths) {
   EXPECT_EQ(host.files["runmap.bat"].size() + 2, 92 + dir.size() + map.size());
 }
 
-TEST_F(LaunchScriptTest, UnwritableRunmapStillRuns) {
+TEST_F(LaunchScriptTest, RunmapThatCannotBeWrittenIsNotRun) {
   host.files["runmap.bat"] = "old";
   host.unwritable.insert("runmap.bat");
   launch.launchMap(R"(C:\Q3)", "mymap");
-  ASSERT_EQ(host.runs.size(), 1u);
-  EXPECT_EQ(host.runs[0].text, "old");
+  EXPECT_TRUE(host.runs.empty());
+  EXPECT_EQ(shown(), "Cannot run the map: runmap.bat could not be written.\r\n");
+}
+
+TEST_F(LaunchScriptTest, CtrlCInTheGameIsNotReported) {
+  host.interruptedDuring.insert("runmap.bat");
+  host.outcomes["runmap.bat"] = {RunOutcome::Ending::kSignalled, 2};
+  launch.launchMap(R"(C:\Q3)", "mymap");
+  EXPECT_EQ(host.runs.size(), 1u);
+  EXPECT_EQ(shown(), "");
 }
 
 TEST_F(LaunchScriptTest, OnlyAnInterpreterThatCannotStartIsReported) {
@@ -91,18 +101,22 @@ TEST_F(LaunchScriptTest, DoubleQuoteInDirectoryOrMapWritesAndRunsNothing) {
 }
 
 // The real host on disk: the bytes the command interpreter gets.
-TEST(SystemScriptHostTest, StoresLineFeedsAsCrLfAndNothingElse) {
+TEST(SystemScriptHostTest, StoresLineFeedsAsCrLfAndNothingElseAndSaysWhenItCannot) {
   // Named for this process, so that two test runs at once do not share it.
   const std::string path =
       ::testing::TempDir() + "vmc_host_test_" + std::to_string(getpid()) + ".bat";
   SystemScriptHost host;
-  host.writeScript(path, "cd..\ncd..\n\"C:\\Q3\\quake3.exe\" +devmap \"a-much-longer-name\"");
-  host.writeScript(path, "cd..\ncd..\n\"C:\\Q3\\quake3.exe\" +devmap \"mymap\"");
+  EXPECT_TRUE(
+      host.writeScript(path, "cd..\ncd..\n\"C:\\Q3\\quake3.exe\" +devmap \"a-much-longer-name\""));
+  EXPECT_TRUE(host.writeScript(path, "cd..\ncd..\n\"C:\\Q3\\quake3.exe\" +devmap \"mymap\""));
 
   std::ifstream file(path, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   EXPECT_EQ(bytes, "cd..\r\ncd..\r\n\"C:\\Q3\\quake3.exe\" +devmap \"mymap\"");
   std::remove(path.c_str());
+  // A full device takes the open, but not the bytes.
+  EXPECT_FALSE(host.writeScript("/dev/full", "cd.."));
+  EXPECT_FALSE(host.writeScript(::testing::TempDir(), "cd.."));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // What became of one run of the command interpreter.
@@ -13,21 +14,61 @@ struct RunOutcome {
   bool succeeded() const { return ending == Ending::kExited && code == 0; }
 };
 
-// Where the scripts live and run: files of the working directory and the command interpreter.
+// A folder as the file system knows it: two paths that name the same folder give equal ids.
+struct FolderId {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+
+  bool operator==(const FolderId& other) const {
+    return volume == other.volume && index == other.index;
+  }
+};
+
+// Where the scripts live and run: files of the working directory, the command interpreter, and
+// the paths that the scripts name. Such a path is taken as the interpreter reads it from a
+// script: on Windows its bytes are in the console's code page.
 class ScriptHost {
  public:
   virtual ~ScriptHost() = default;
-  // Creates or empties the file, writes `text` with each line feed stored as CR LF and closes
-  // it. Failures are not reported; the text is then lost.
-  virtual void writeScript(const std::string& name, const std::string& text) = 0;
+  // Creates or empties the file and writes `text` with each line feed stored as CR LF. True when
+  // the open, every write and the close succeeded.
+  virtual bool writeScript(const std::string& name, const std::string& text) = 0;
   // Hands the bare file name as the whole command line to the command interpreter and waits
   // until it has ended.
   virtual RunOutcome runCommand(const std::string& name) = 0;
+  // From beginStep to endStep, Ctrl+C and Ctrl+Break reach the programs that run as usual but do
+  // not end the tool; they are only noted. A key the tool was started to ignore stays ignored.
+  virtual void beginStep() = 0;
+  virtual void endStep() = 0;
+  // True once such a key was noted since beginStep.
+  virtual bool interrupted() const = 0;
+  // True when `path` names a file; any failure to examine it counts as no file.
+  virtual bool fileExists(const std::string& path) = 0;
+  // The folder that `path` names; nothing when it is no folder or cannot be opened.
+  virtual std::optional<FolderId> folderId(const std::string& path) = 0;
 };
 
-// The working directory and the system's command interpreter.
+// Keeps a step of the host open for its scope: from before the first script until after the
+// last, so that a key that reaches the tool late does not end it either.
+class ScriptStep {
+ public:
+  explicit ScriptStep(ScriptHost& host) : host_(host) { host_.beginStep(); }
+  ~ScriptStep() { host_.endStep(); }
+  ScriptStep(const ScriptStep&) = delete;
+  ScriptStep& operator=(const ScriptStep&) = delete;
+
+ private:
+  ScriptHost& host_;
+};
+
+// The working directory, the system's command interpreter and its console.
 class SystemScriptHost final : public ScriptHost {
  public:
-  void writeScript(const std::string& name, const std::string& text) override;
+  bool writeScript(const std::string& name, const std::string& text) override;
   RunOutcome runCommand(const std::string& name) override;
+  void beginStep() override;
+  void endStep() override;
+  bool interrupted() const override;
+  bool fileExists(const std::string& path) override;
+  std::optional<FolderId> folderId(const std::string& path) override;
 };

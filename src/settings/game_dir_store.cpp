@@ -11,6 +11,7 @@ constexpr const char* kFirstRunMessage =
     "\nThis is your first time running the Vantorm Map Compiler.\n";
 constexpr const char* kDirectoryRequest = "Please enter your Quake III Arena directory.\n";
 constexpr const char* kDirectoryPrompt = "Directory: ";
+constexpr const char* kNotStored = "The directory could not be stored in zelkdir.dat.\n";
 
 }  // namespace
 
@@ -39,7 +40,7 @@ void GameDirStore::askFirstDirectory(std::string& gameDir) {
   if (typed) store(line, gameDir);
 }
 
-bool GameDirStore::openStoredDirectory() {
+int GameDirStore::openStoredDirectory() {
   return file_.openReader();
 }
 
@@ -79,5 +80,6 @@ void GameDirStore::askNewDirectory(std::string& gameDir) {
 void GameDirStore::store(const std::string& line, std::string& gameDir) {
   gameDir = line;
   encodeDirectory(gameDir);
-  file_.replace(gameDir);
+  // The typed directory still serves this run.
+  if (!file_.replace(gameDir)) console_.print(kNotStored);
 }

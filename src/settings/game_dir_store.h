@@ -27,14 +27,15 @@ class GameDirStore {
   bool detectFirstRun();
   // First-run dialogue: asks for the directory and stores it.
   void askFirstDirectory(std::string& gameDir);
-  // False when the settings file cannot be opened for reading.
-  bool openStoredDirectory();
+  // 0 when the settings file is open for reading, else the system's error number.
+  int openStoredDirectory();
   // Takes the next stored word into gameDir, if any is left, then turns "*" into spaces.
   void takeStoredDirectory(std::string& gameDir);
   // Change dialogue: asks for a new directory, stores it and puts it into gameDir.
   void askNewDirectory(std::string& gameDir);
 
  private:
+  // Takes the typed line as the directory and stores it; says so when the file cannot hold it.
   void store(const std::string& line, std::string& gameDir);
 
   Console& console_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "fakes/fake_settings_file.h"
@@ -17,7 +18,7 @@ class GameDirStoreTest : public ::testing::Test {
   // Start-up as the main flow does it, then the first pass of the action menu.
   void startUp() {
     if (store_.detectFirstRun()) store_.askFirstDirectory(gameDir_);
-    ASSERT_TRUE(store_.openStoredDirectory());
+    ASSERT_EQ(store_.openStoredDirectory(), 0);
     store_.takeStoredDirectory(gameDir_);
   }
 
@@ -128,12 +129,27 @@ TEST_F(GameDirStoreTest, StoredWordsAreCutAt255Characters) {
   EXPECT_EQ(gameDir_, "second");
 }
 
-TEST_F(GameDirStoreTest, AHugeFileIsReadOnlySoFar) {
-  file_.content = std::string(GameDirStore::kMaxFileRead - 1, ' ') + "ab cd";
+TEST_F(GameDirStoreTest, AHugeFileIsReadOnlyTo64KiB) {
+  // A word that begins just before the 65,536th byte keeps what lies before it.
+  file_.content = std::string(65535, ' ') + "ab cd";
   startUp();
   EXPECT_EQ(gameDir_, "a");
   store_.takeStoredDirectory(gameDir_);
   EXPECT_EQ(gameDir_, "a");
+}
+
+TEST_F(GameDirStoreTest, AWordBeyond64KiBIsNeverRead) {
+  file_.content = std::string(65536, '\n') + "C:\\far";
+  startUp();
+  EXPECT_EQ(gameDir_, "");
+}
+
+TEST_F(GameDirStoreTest, CtrlZEndsTheStoredText) {
+  file_.content = std::string("C:\\q3\x1A") + "more words";
+  startUp();
+  EXPECT_EQ(gameDir_, "C:\\q3");
+  store_.takeStoredDirectory(gameDir_);
+  EXPECT_EQ(gameDir_, "C:\\q3");
 }
 
 TEST_F(GameDirStoreTest, AFileWithoutAWordLeavesTheDirectoryEmpty) {
@@ -142,11 +158,35 @@ TEST_F(GameDirStoreTest, AFileWithoutAWordLeavesTheDirectoryEmpty) {
   EXPECT_EQ(gameDir_, "");
 }
 
-TEST_F(GameDirStoreTest, UnreadableFileIsReported) {
+TEST_F(GameDirStoreTest, UnreadableFileIsReportedWithItsError) {
   file_.content = "C:\\x";
-  file_.readerFails = true;
+  file_.readerError = EACCES;
   EXPECT_FALSE(store_.detectFirstRun());
-  EXPECT_FALSE(store_.openStoredDirectory());
+  EXPECT_EQ(store_.openStoredDirectory(), EACCES);
+}
+
+TEST_F(GameDirStoreTest, ADirectoryThatCannotBeStoredIsSaidAndStillUsed) {
+  const std::string notStored = "The directory could not be stored in zelkdir.dat.\r\n";
+  file_.writerFails = true;
+  // First run: the message follows the dialogue's last read, before the action menu's number.
+  type("C:\\Program Files\\Q3\n1\n2\nD:\\q3\n");
+  startUp();
+  EXPECT_EQ(gameDir_, "C:\\Program Files\\Q3");
+  EXPECT_EQ(*file_.content, "");
+  std::int32_t action = 0;
+  console_.readNumber(action);
+  EXPECT_EQ(out_.all(),
+            "\r\nThis is your first time running the Vantorm Map Compiler.\r\n"
+            "Please enter your Quake III Arena directory.\r\nDirectory: " +
+                notStored);
+  // Change dialogue: the same after its line.
+  out_.writes.clear();
+  console_.readNumber(action);
+  store_.askNewDirectory(gameDir_);
+  store_.takeStoredDirectory(gameDir_);
+  console_.flushOutput();
+  EXPECT_EQ(out_.all(), "Please enter your Quake III Arena directory.\r\nDirectory: " + notStored);
+  EXPECT_EQ(gameDir_, "D:\\q3");
 }
 
 TEST(DirectoryEncodingTest, SwapsOnlySpacesAndStars) {

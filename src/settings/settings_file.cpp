@@ -30,9 +30,9 @@ bool DiskSettingsFile::createExclusive() {
   return probe_ >= 0;
 }
 
-bool DiskSettingsFile::openReader() {
+int DiskSettingsFile::openReader() {
   reader_ = open(name_.c_str(), O_RDONLY | O_CREAT | kOpenMode, kNewFileRights);
-  return reader_ >= 0;
+  return reader_ >= 0 ? 0 : errno;
 }
 
 std::string DiskSettingsFile::readRest(std::size_t limit) {
@@ -49,14 +49,15 @@ std::string DiskSettingsFile::readRest(std::size_t limit) {
   return text;
 }
 
-void DiskSettingsFile::replace(std::string_view text) {
+bool DiskSettingsFile::replace(std::string_view text) {
   const int fd = open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kOpenMode, kNewFileRights);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   while (!text.empty()) {
     const auto n = write(fd, text.data(), static_cast<unsigned>(text.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
-  close(fd);
+  const bool closed = close(fd) == 0;
+  return text.empty() && closed;
 }

@@ -10,12 +10,14 @@ class SettingsFile {
   virtual ~SettingsFile() = default;
   // Creates the file only if it does not exist yet; the handle stays open. True when created.
   virtual bool createExclusive() = 0;
-  // Opens the reader for the rest of the run, creating an empty file when it is missing.
-  virtual bool openReader() = 0;
+  // Opens the reader for the rest of the run, creating an empty file when it is missing. 0 when
+  // it is open, else the system's error number.
+  virtual int openReader() = 0;
   // What the reader has not read yet, at most `limit` bytes; empty when nothing can be read.
   virtual std::string readRest(std::size_t limit) = 0;
-  // Creates or empties the file, writes `text` unchanged and closes it. Failures are ignored.
-  virtual void replace(std::string_view text) = 0;
+  // Creates or empties the file, writes `text` unchanged and closes it. True when the open, every
+  // write and the close succeeded.
+  virtual bool replace(std::string_view text) = 0;
 };
 
 // The settings file of the working directory, by its bare name.
@@ -27,9 +29,9 @@ class DiskSettingsFile final : public SettingsFile {
   DiskSettingsFile& operator=(const DiskSettingsFile&) = delete;
 
   bool createExclusive() override;
-  bool openReader() override;
+  int openReader() override;
   std::string readRest(std::size_t limit) override;
-  void replace(std::string_view text) override;
+  bool replace(std::string_view text) override;
 
  private:
   std::string name_;

@@ -2,14 +2,17 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "scripts/script_host.h"
 
-// Keeps the scripts in memory and records every run, with the file's text at that moment. A run
-// succeeds unless `outcomes` names another ending for its script.
+// Keeps the scripts in memory and records every write, run and step, with the file's text at
+// each run. A run succeeds unless `outcomes` names another ending for its script. A key is noted
+// during the runs of the scripts in `interruptedDuring`, at the question `keyAtQuestion` (counted
+// from 0 in a step), or whenever a hook sets `keyNoted`.
 class FakeScriptHost final : public ScriptHost {
  public:
   struct Run {
@@ -17,23 +20,54 @@ class FakeScriptHost final : public ScriptHost {
     std::string text;  // empty when the file did not exist
   };
 
-  void writeScript(const std::string& name, const std::string& text) override {
+  bool writeScript(const std::string& name, const std::string& text) override {
     events.push_back("write " + name);
-    if (unwritable.count(name) == 0) files[name] = text;
+    if (unwritable.count(name) != 0) return false;
+    files[name] = text;
+    return true;
   }
   RunOutcome runCommand(const std::string& name) override {
     events.push_back("run " + name);
     const auto found = files.find(name);
     runs.push_back({name, found == files.end() ? std::string() : found->second});
+    if (interruptedDuring.count(name) != 0) keyNoted = true;
     if (onRun) onRun(name);
     const auto outcome = outcomes.find(name);
     return outcome == outcomes.end() ? RunOutcome{} : outcome->second;
+  }
+  void beginStep() override {
+    events.emplace_back("begin step");
+    keyNoted = false;
+    questions_ = 0;
+  }
+  void endStep() override { events.emplace_back("end step"); }
+  bool interrupted() const override {
+    if (questions_++ == keyAtQuestion) keyNoted = true;
+    return keyNoted;
+  }
+  bool fileExists(const std::string& path) override {
+    if (onExamine) onExamine(path);
+    return existing.count(path) != 0;
+  }
+  std::optional<FolderId> folderId(const std::string& path) override {
+    const auto found = folders.find(path);
+    if (found == folders.end()) return std::nullopt;
+    return found->second;
   }
 
   std::map<std::string, std::string> files;  // text as written, line feeds not yet CR LF
   std::set<std::string> unwritable;
   std::map<std::string, RunOutcome> outcomes;
+  std::set<std::string> interruptedDuring;
+  int keyAtQuestion = -1;
+  mutable bool keyNoted = false;
+  std::set<std::string> existing;           // paths of other files, such as a leak file
+  std::map<std::string, FolderId> folders;  // folders by the paths that name them
   std::vector<std::string> events;
   std::vector<Run> runs;
   std::function<void(const std::string&)> onRun;
+  std::function<void(const std::string&)> onExamine;
+
+ private:
+  mutable int questions_ = 0;
 };

@@ -14,11 +14,11 @@ class FakeSettingsFile final : public SettingsFile {
     content = "";
     return true;
   }
-  bool openReader() override {
-    if (readerFails) return false;
+  int openReader() override {
+    if (readerError != 0) return readerError;
     if (!content) content = "";
     readerOpen = true;
-    return true;
+    return 0;
   }
   std::string readRest(std::size_t limit) override {
     if (!readerOpen || !content) return {};
@@ -26,14 +26,16 @@ class FakeSettingsFile final : public SettingsFile {
     readOffset += rest.size();
     return rest;
   }
-  void replace(std::string_view text) override {
+  bool replace(std::string_view text) override {
     ++writes;
-    if (!writerFails) content = std::string(text);
+    if (writerFails) return false;
+    content = std::string(text);
+    return true;
   }
 
   std::optional<std::string> content;
   bool probeFails = false;
-  bool readerFails = false;
+  int readerError = 0;  // the error number that opening the reader gives
   bool writerFails = false;
   bool readerOpen = false;
   std::size_t readOffset = 0;

@@ -39,8 +39,10 @@ class FakeInput final : public InputStream {
     return n;
   }
   bool interactive() const override { return interactive_; }
+  bool aloneOnConsole() const override { return alone; }
 
   int fetchCount = 0;
+  bool alone = false;
 
  private:
   std::vector<std::string> fetches_;

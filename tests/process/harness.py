@@ -1,8 +1,12 @@
 """Runs the real executable in a fresh temporary folder and holds the texts it prints."""
 
+import fcntl
 import os
+import pty
+import select
 import subprocess
 import tempfile
+import termios
 import unittest
 
 # The texts live in one module for both test folders; re-exported for the tests here.
@@ -51,10 +55,59 @@ class ToolTestCase(unittest.TestCase):
     def later_run(self, stored=b"C:\\Games\\Quake*III*Arena"):
         self.write("zelkdir.dat", stored)
 
-    def run_tool(self, typed, status=0):
+    def run_tool(self, typed, status=0, stderr=b""):
         """Runs the tool on the typed bytes; returns its standard output."""
         done = subprocess.run([EXE], input=typed, cwd=self.cwd, env=tool_environment(),
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
         self.assertEqual(done.returncode, status)
-        self.assertEqual(done.stderr, b"")
+        self.assertEqual(done.stderr, stderr)
         return done.stdout
+
+
+class Terminal:
+    """The tool on a pseudo-terminal of its own that is its controlling terminal, as in a console
+    window: a typed Ctrl+C there sends SIGINT to the tool and to whatever it runs."""
+
+    HANG_GUARD_SECONDS = 60  # only turns a hang into a failure
+
+    def __init__(self, test, cwd, env, preexec_fn=None):
+        self.test = test
+        self.controller, terminal = pty.openpty()
+
+        def take_terminal():
+            # The new session has no controlling terminal until it claims one.
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            if preexec_fn is not None:
+                preexec_fn()
+
+        self.process = subprocess.Popen([EXE], stdin=terminal, stdout=terminal, stderr=terminal,
+                                        cwd=cwd, env=env, start_new_session=True,
+                                        preexec_fn=take_terminal)
+        os.close(terminal)
+        test.addCleanup(os.close, self.controller)
+        test.addCleanup(self.process.kill)
+        self.screen = b""
+
+    def wait_for(self, text):
+        """Reads the screen until it ends with `text`; the tool gets no answer before that."""
+        while not self.screen.endswith(text):
+            ready, _, _ = select.select([self.controller], [], [], self.HANG_GUARD_SECONDS)
+            self.test.assertTrue(ready, "waiting for %r, the screen shows %r" % (text, self.screen))
+            try:
+                chunk = os.read(self.controller, 4096)
+            except OSError:  # the tool has ended and closed the terminal
+                chunk = b""
+            self.test.assertTrue(chunk, "the tool ended before showing %r: %r" % (text, self.screen))
+            self.screen += chunk
+
+    def type(self, keys):
+        os.write(self.controller, keys)
+
+    def answer(self, dialogue):
+        """Waits for each prompt in turn and types its answer."""
+        for prompt, keys in dialogue:
+            self.wait_for(prompt)
+            self.type(keys)
+
+    def status(self):
+        return self.process.wait(timeout=self.HANG_GUARD_SECONDS)

@@ -1,5 +1,6 @@
 """The dialogue of the real executable, byte for byte."""
 
+import errno
 import os
 import unittest
 
@@ -26,9 +27,24 @@ class StartUp(ToolTestCase):
         self.assertEqual(out, crlf(ACTION_MENU + MAP_ANSWERED + COMPILE_MENU))
         self.assertEqual(self.read("zelkdir.dat"), b"C:\\Games\\Quake*III*Arena")
 
-    def test_unreadable_settings_file_ends_with_nothing_printed(self):
+    def test_settings_file_that_cannot_be_opened_ends_with_one_line_on_standard_error(self):
         os.mkdir(self.path("zelkdir.dat"))
-        self.assertEqual(self.run_tool(b"1\nmymap\n0\n"), b"")
+        line = "vantorm-map-compiler: cannot open zelkdir.dat: %s\n" % os.strerror(errno.EISDIR)
+        out = self.run_tool(b"1\nmymap\n1\nn\ny\n", status=1, stderr=crlf(line))
+        self.assertEqual(out, b"")
+        self.assertEqual(os.listdir(self.cwd), ["zelkdir.dat"])
+
+    def test_directory_that_cannot_be_stored_is_said_and_used_for_the_run(self):
+        # Readable, but not writable even by root.
+        os.symlink("/proc/sys/kernel/ostype", self.path("zelkdir.dat"))
+        out = self.run_tool(b"2\nD:\\Q3 Dir\n1\nmymap\n1\nn\ny\n")
+        self.assertEqual(out, crlf(ACTION_MENU + CHANGE_DIR
+                                   + "The directory could not be stored in zelkdir.dat.\n"
+                                   + ACTION_MENU + MAP_ANSWERED + COMPILE_MENU + PRESET_1
+                                   + RUN_QUESTION + "\n" + QUIT_QUESTION))
+        self.assertEqual(self.read("zelkcbsp.bat"),
+                         b'"D:\\Q3 Dir\\tools\\q3map.exe" "D:\\Q3 Dir\\korvadune\\maps\\mymap"')
+        self.assertTrue(os.path.islink(self.path("zelkdir.dat")))
 
     def test_settings_file_without_end_is_read_only_so_far(self):
         os.symlink("/dev/zero", self.path("zelkdir.dat"))

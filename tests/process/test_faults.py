@@ -166,7 +166,7 @@ class BrokenInput(FaultTestCase):
 
 class UnwritableScripts(FaultTestCase):
 
-    def test_scripts_that_are_folders_are_still_run_and_the_dialogue_goes_on(self):
+    def test_scripts_that_are_folders_are_not_run_and_the_dialogue_goes_on(self):
         cwd = self.folder("work")
         (cwd / SETTINGS).write_bytes(b"C:\\Q3")
         for name in SCRIPTS:
@@ -174,13 +174,15 @@ class UnwritableScripts(FaultTestCase):
 
         out = self.run_tool(cwd, b"1\nmymap\n5\ny\nn\nsecond\n2\nn\ny\n", status=1)
 
-        # The interpreter cannot read a folder and fails, which stops each compile there.
-        self.assertEqual(self.interpreter_calls(cwd), [
-            ("zelkcbsp.bat", False), ("runmap.bat", False), ("zelkcbsp.bat", False)])
+        self.assertEqual(self.interpreter_calls(cwd), [])
         self.assertEqual(self.files(cwd), dict({SETTINGS: b"C:\\Q3"},
                                                **{name: "folder" for name in SCRIPTS}))
+        self.assertIn(
+            b"\r\nCompiling mymap stopped: zelkcbsp.bat could not be written.\r\n\r\n"
+            b"Would you like to run your map in Vantorm? (y/n): \r\n"
+            b"Cannot run the map: runmap.bat could not be written.\r\n", out)
         self.assertTrue(out.endswith(
-            b"\r\nCompiling second stopped: zelkcbsp.bat ended with exit code 1.\r\n\r\n"
+            b"\r\nCompiling second stopped: zelkcbsp.bat could not be written.\r\n\r\n"
             b"Would you like to run your map in Vantorm? (y/n): \r\n"
             b"\r\nWould you like to quit? (y/n): "))
 

@@ -2,16 +2,18 @@
 
 import json
 import os
+import resource
 import shutil
 import signal
 import subprocess
 import tempfile
+import termios
 import unittest
 from pathlib import Path
 
 import dialogue_texts as texts
 import harness
-from harness import crlf
+from harness import Terminal, crlf
 
 EXE = os.environ["VMC_EXE"]
 STAND_IN_CMD = os.environ["VMC_STAND_IN_CMD"]
@@ -33,7 +35,9 @@ def marker(name):
     return b"[stand-in cmd: " + name + b"]\r\n"
 
 
-class ScriptsTest(unittest.TestCase):
+class ScriptsFixture(unittest.TestCase):
+    """A working folder two levels below "top", a game folder with recorders, a log of calls."""
+
     def setUp(self):
         temp = tempfile.TemporaryDirectory()
         self.addCleanup(temp.cleanup)
@@ -56,8 +60,8 @@ class ScriptsTest(unittest.TestCase):
     def store_game_dir(self, directory):
         (self.work / "zelkdir.dat").write_bytes(directory.replace(b" ", b"*"))
 
-    def run_tool(self, typed, comspec=STAND_IN_CMD, path=None, status=0, ending=None, **popen):
-        """Runs the tool; `ending` is what the stand-in interpreter makes of one script."""
+    def environment(self, comspec=STAND_IN_CMD, path=None, ending=None):
+        """`ending` is what the stand-in interpreter makes of one script."""
         env = dict(os.environ)
         env.pop("COMSPEC", None)
         env.pop("VMC_STAND_IN_ENDING", None)
@@ -68,8 +72,13 @@ class ScriptsTest(unittest.TestCase):
             env["PATH"] = path
         if ending is not None:
             env["VMC_STAND_IN_ENDING"] = ending
+        return env
+
+    def run_tool(self, typed, comspec=STAND_IN_CMD, path=None, status=0, ending=None, **popen):
+        """Runs the tool with its output on pipes."""
         done = subprocess.run(
-            [EXE], input=typed, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.work, env=env,
+            [EXE], input=typed, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.work,
+            env=self.environment(comspec, path, ending),
             timeout=60,  # only turns a hang into a failure
             **popen,
         )
@@ -91,6 +100,8 @@ class ScriptsTest(unittest.TestCase):
             if raw["who"] == "recorder":
                 record["sigpipe_ignored"] = raw["sigpipe_ignored"]
             if raw["who"] == "cmd":
+                record["ignored"] = raw["ignored"]
+                record["blocked"] = raw["blocked"]
                 record["script"] = None if raw["script"] is None else bytes.fromhex(raw["script"])
                 record["batch_files"] = {
                     bytes.fromhex(k).decode(): bytes.fromhex(v) for k, v in raw["batch_files"].items()
@@ -114,6 +125,8 @@ class ScriptsTest(unittest.TestCase):
     def echo(self, cwd, line):
         return b"\r\n" + os.fsencode(cwd) + b">" + line + b"\r\n"
 
+
+class ScriptsTest(ScriptsFixture):
     def test_preset_writes_all_scripts_before_the_first_call_and_runs_them_in_order(self):
         out = self.run_tool(b"1\nmymap\n4\nn\ny\n")
 
@@ -161,19 +174,54 @@ class ScriptsTest(unittest.TestCase):
         self.assertEqual(self.bat("zelkcbsp.bat"), self.compile_text([], b"other", lead=b""))
         self.assertEqual(self.bat("zelkcfastvis.bat"), self.compile_text([b"-vis", b"-fast"], b"other"))
 
-    def test_script_that_cannot_be_written_is_still_run(self):
-        (self.work / "zelkcvis.bat").mkdir()
+    def test_script_that_cannot_be_written_stops_the_preset_before_any_run(self):
+        cases = [
+            # how the script cannot be written, which one
+            ("folder", "zelkcvis.bat"),
+            # The open succeeds; the bytes do not fit.
+            ("full device", "zelkclight.bat"),
+        ]
+        for how, name in cases:
+            with self.subTest(how=how):
+                self.log.unlink(missing_ok=True)
+                for old in self.work.glob("*.bat"):
+                    shutil.rmtree(old) if old.is_dir() and not old.is_symlink() else old.unlink()
+                (self.work / "zelkcbsp.bat").write_bytes(b"old text")
+                if how == "folder":
+                    (self.work / name).mkdir()
+                else:
+                    (self.work / name).symlink_to("/dev/full")
 
-        out = self.run_tool(b"1\nmymap\n4\nn\ny\n", status=1)
+                out = self.run_tool(b"1\nmymap\n4\nn\ny\n", status=1)
 
-        # The interpreter cannot read the folder and fails, which stops the preset there.
-        self.assertEqual(self.script_names(), [b"zelkcbsp.bat", b"zelkcvis.bat"])
-        self.assertIsNone(self.calls("cmd")[1]["script"])
-        self.assertEqual(self.bat("zelkclight.bat"), self.compile_text([b"-light"]))
-        self.assertEqual(len(self.calls("recorder")), 1)
-        self.assertTrue(out.endswith(
-            b"\r\nCompiling mymap stopped: zelkcvis.bat ended with exit code 1.\r\n\r\n"
-            + RUN_QUESTION + QUIT_QUESTION))
+                self.assertEqual(self.calls(), [])
+                # The other scripts are written all the same.
+                self.assertEqual(self.bat("zelkcbsp.bat"), self.compile_text([], lead=b""))
+                self.assertEqual(
+                    out,
+                    ACTION_MENU + MAP_PROMPT + COMPILE_MENU + SELECTION_4
+                    + b"\r\nCompiling mymap stopped: " + name.encode()
+                    + b" could not be written.\r\n\r\n" + RUN_QUESTION + QUIT_QUESTION)
+
+    def test_runmap_that_cannot_be_written_is_not_run(self):
+        for how in ("folder", "full device"):
+            with self.subTest(how=how):
+                self.log.unlink(missing_ok=True)
+                runmap = self.work / "runmap.bat"
+                shutil.rmtree(runmap) if runmap.is_dir() and not runmap.is_symlink() else \
+                    runmap.unlink(missing_ok=True)
+                if how == "folder":
+                    runmap.mkdir()
+                else:
+                    runmap.symlink_to("/dev/full")
+
+                # The launch leaves the exit status alone.
+                out = self.run_tool(b"1\nmymap\n1\ny\ny\n")
+
+                self.assertEqual(self.script_names(), [b"zelkcbsp.bat"])
+                self.assertTrue(out.endswith(
+                    RUN_QUESTION + b"Cannot run the map: runmap.bat could not be written.\r\n"
+                    + QUIT_QUESTION))
 
     def test_failing_script_stops_the_preset_and_the_run_question_follows(self):
         cases = [
@@ -212,6 +260,20 @@ class ScriptsTest(unittest.TestCase):
         self.assertTrue(out.endswith(crlf(harness.finished(1, "other")) + RUN_QUESTION
                                      + QUIT_QUESTION))
 
+    def test_interpreter_gets_the_console_signals_as_the_tool_got_them(self):
+        # The tool only notes Ctrl+C while a script runs: the interpreter must still stop on it.
+        self.run_tool(b"1\nmymap\n1\ny\ny\n")
+        self.assertEqual([(c["ignored"], c["blocked"]) for c in self.calls("cmd")],
+                         [([], []), ([], [])])
+
+        # Started to ignore Ctrl+C, as from a shell's background job: so is the interpreter.
+        def ignore_sigint():
+            signal.signal(signal.SIGINT, signal.SIG_IGN)
+
+        self.log.unlink()
+        self.run_tool(b"1\nmymap\n1\ny\ny\n", preexec_fn=ignore_sigint)
+        self.assertEqual([c["ignored"] for c in self.calls("cmd")], [["INT"], ["INT"]])
+
     def test_status_of_the_interpreter_is_read_even_when_sigchld_is_ignored(self):
         # An ignored SIGCHLD, handed down by the parent, makes waiting lose the exit status.
         def ignore_sigchld():
@@ -242,12 +304,13 @@ class ScriptsTest(unittest.TestCase):
                 self.assertEqual(self.bat("runmap.bat")[:4], b"cd..")
                 self.assertEqual(self.calls(), [])
 
-    def test_without_usable_comspec_cmd_exe_is_taken_from_working_directory_then_path(self):
+    def test_comspec_first_then_cmd_exe_from_working_directory_then_path(self):
         on_path = self.root / "bin"
         on_path.mkdir()
         shutil.copy(STAND_IN_CMD, on_path / "cmd.exe")
         cases = [
             # where cmd.exe lies, COMSPEC
+            ("work", STAND_IN_CMD),
             ("work", None),
             ("work", str(self.root / "no-such-cmd")),
             ("path", None),
@@ -266,6 +329,8 @@ class ScriptsTest(unittest.TestCase):
                 calls = self.calls("cmd")
                 self.assertEqual([c["argv"][1:] for c in calls], [[b"/c", b"zelkcbsp.bat"]])
                 expected = b"./cmd.exe" if where == "work" else b"cmd.exe"
+                if comspec == STAND_IN_CMD:
+                    expected = os.fsencode(STAND_IN_CMD)
                 self.assertEqual(calls[0]["argv"][0], expected)
 
     def test_runmap_is_written_and_run_only_on_yes(self):
@@ -340,6 +405,56 @@ class ScriptsTest(unittest.TestCase):
                 )
                 self.assertEqual(list(self.work.glob("*.bat")), [])
                 self.assertEqual(self.calls(), [])
+
+
+class InterruptTest(ScriptsFixture):
+    """Ctrl+C typed at the tool's terminal while the stand-in interpreter waits in a script."""
+
+    WAITING = b"[stand-in cmd] waiting\r\n"
+
+    def start(self, ending=None):
+        def quiet():
+            # Raw output, so that the screen holds the bytes as written; no core from Ctrl+\.
+            attributes = termios.tcgetattr(1)
+            attributes[1] &= ~termios.OPOST
+            termios.tcsetattr(1, termios.TCSANOW, attributes)
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+        return Terminal(self, self.work, self.environment(ending=ending), preexec_fn=quiet)
+
+    def test_ctrl_c_during_a_compile_stops_the_preset_and_the_session_goes_on(self):
+        for key in (b"\x03", b"\x1c"):  # Ctrl+C, Ctrl+\\
+            with self.subTest(key=key):
+                self.log.unlink(missing_ok=True)
+                terminal = self.start(ending="zelkcvis.bat wait")
+                terminal.answer([(b"Which num?: ", b"1\n"), (b"compile: ", b"mymap\n"),
+                                 (b"Which num?: ", b"4\n"), (self.WAITING, key)])
+                # The interpreter could only end by the key; the tool lives on to ask.
+                terminal.wait_for(
+                    b"\r\nCompiling mymap stopped: zelkcvis.bat was interrupted.\r\n\r\n"
+                    + crlf(harness.RUN_QUESTION))
+                terminal.answer([(b"", b"n\n"), (crlf(harness.QUIT_QUESTION), b"y\n")])
+                self.assertEqual(terminal.status(), 1)
+                self.assertEqual(self.script_names(), [b"zelkcbsp.bat", b"zelkcvis.bat"])
+                self.assertNotIn(b"Finished", terminal.screen)
+
+    def test_ctrl_c_during_the_game_only_ends_the_game(self):
+        terminal = self.start(ending="runmap.bat wait")
+        terminal.answer([(b"Which num?: ", b"1\n"), (b"compile: ", b"mymap\n"),
+                         (b"Which num?: ", b"1\n"), (b"(y/n): ", b"y\n"), (self.WAITING, b"\x03")])
+        terminal.wait_for(crlf(harness.QUIT_QUESTION))
+        after_key = terminal.screen[terminal.screen.rindex(self.WAITING) + len(self.WAITING):]
+        self.assertEqual(after_key, b"^C" + crlf(harness.QUIT_QUESTION))
+        terminal.type(b"y\n")
+        self.assertEqual(terminal.status(), 0)
+
+    def test_ctrl_c_at_a_prompt_ends_the_tool(self):
+        # After a compile and a game: neither step leaves the key caught.
+        terminal = self.start()
+        terminal.answer([(b"Which num?: ", b"1\n"), (b"compile: ", b"mymap\n"),
+                         (b"Which num?: ", b"1\n"), (b"(y/n): ", b"y\n"),
+                         (crlf(harness.QUIT_QUESTION), b"\x03")])
+        self.assertEqual(terminal.status(), -signal.SIGINT)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,10 @@
 #include <errno.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -17,6 +19,18 @@ namespace {
 constexpr const char* kInterpreterVariable = "COMSPEC";
 constexpr const char* kLocalInterpreter = "./cmd.exe";
 constexpr const char* kInterpreter = "cmd.exe";
+
+// The terminal's Ctrl+C and Ctrl+\ go to the whole foreground group, the tool included.
+constexpr std::array<int, 2> kInterruptSignals = {SIGINT, SIGQUIT};
+
+// Signal dispositions belong to the process, so what a step changes is kept beside them.
+volatile std::sig_atomic_t interruptNoted = 0;
+std::array<struct sigaction, kInterruptSignals.size()> savedActions{};
+std::array<bool, kInterruptSignals.size()> replaced{};
+
+extern "C" void noteInterrupt(int /*signal*/) {
+  interruptNoted = 1;
+}
 
 // Starts `program` with "/c" and the script's name and waits for it; how it ended, or nothing
 // when it cannot start.
@@ -64,4 +78,43 @@ RunOutcome SystemScriptHost::runCommand(const std::string& name) {
   if (!outcome) outcome = runInterpreter(kLocalInterpreter, name, false);
   if (!outcome) outcome = runInterpreter(kInterpreter, name, true);
   return outcome.value_or(RunOutcome{RunOutcome::Ending::kNoInterpreter, 0});
+}
+
+void SystemScriptHost::beginStep() {
+  interruptNoted = 0;
+  for (std::size_t i = 0; i < kInterruptSignals.size(); ++i) {
+    struct sigaction current {};
+    sigaction(kInterruptSignals[i], nullptr, &current);
+    // A signal the tool was started to ignore stays ignored, for it and for the interpreter.
+    if (current.sa_handler == SIG_IGN) continue;
+    // A handler, not SIG_IGN or a blocked mask: the interpreter gets the default back on exec.
+    struct sigaction note {};
+    note.sa_handler = noteInterrupt;
+    sigemptyset(&note.sa_mask);
+    note.sa_flags = SA_RESTART;
+    replaced[i] = sigaction(kInterruptSignals[i], &note, &savedActions[i]) == 0;
+  }
+}
+
+void SystemScriptHost::endStep() {
+  for (std::size_t i = 0; i < kInterruptSignals.size(); ++i) {
+    if (replaced[i]) sigaction(kInterruptSignals[i], &savedActions[i], nullptr);
+    replaced[i] = false;
+  }
+}
+
+bool SystemScriptHost::interrupted() const {
+  return interruptNoted != 0;
+}
+
+// The bytes as they stand: here the stand-ins write backslashes into names as they are.
+bool SystemScriptHost::fileExists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<FolderId> SystemScriptHost::folderId(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  return FolderId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
