@@ -2,11 +2,11 @@
 // temporary folder, and checks that every run ends within a bound set by the input's length,
 // that every script written quotes the map name and directory safely, that a script that cannot
 // be written is not run, and that a script that fails or is interrupted stops its preset and the
-// run's success.
+// run's success, as does a leak found after the BSP script when vis is to follow.
 //
 // Input layout: byte 0 picks the settings file's starting state and how the input arrives (bits
-// 0 to 2) and which script writes and runs fail (bits 3 to 7); when the file starts with content,
-// two bytes give its length and the content follows; the rest is the typed input.
+// 0 to 2) and which script writes, runs and leak checks fail (bits 3 to 7); when the file starts
+// with content, two bytes give its length and the content follows; the rest is the typed input.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -267,7 +267,8 @@ class CheckingScriptHost final : public ScriptHost {
       launchRefused_ = fails;
     } else {
       // The BSP script is written first: a new compile step starts afresh.
-      if (name == "zelkcbsp.bat") compileRefused_ = false;
+      if (name == "zelkcbsp.bat") compileRefused_ = moreStages_ = false;
+      moreStages_ = moreStages_ || name != "zelkcbsp.bat";
       compileRefused_ = compileRefused_ || fails;
       anyCompileFailed_ = anyCompileFailed_ || fails;
     }
@@ -284,6 +285,7 @@ class CheckingScriptHost final : public ScriptHost {
     // After a failed compile script only the launch or the next compile step may run.
     check(!compileStopped_ || launch || name == "zelkcbsp.bat",
           "a preset went on after a script failed");
+    lastRun_ = name;
     RunOutcome outcome;
     if (fails) {
       constexpr RunOutcome kEndings[] = {{RunOutcome::Ending::kExited, 1},
@@ -309,7 +311,18 @@ class CheckingScriptHost final : public ScriptHost {
     inStep_ = false;
   }
   bool interrupted() const override { return keyNoted_; }
-  bool fileExists(const std::string& /*path*/) override { return false; }
+  // Asked for the leak file after a BSP run: a leak when the input says so.
+  bool fileExists(const std::string& path) override {
+    check(inStep_ && lastRun_ == "zelkcbsp.bat", "a leak looked for other than after a BSP run");
+    check(path.size() > 4 && path.compare(path.size() - 4, 4, ".lin") == 0 &&
+              path.find("\\korvadune\\maps\\") != std::string::npos,
+          "a leak file looked for elsewhere than beside the map");
+    const bool leaks = count();
+    // With vis to follow, the preset stops there and the compile fails.
+    compileStopped_ = leaks;
+    anyCompileFailed_ = anyCompileFailed_ || (leaks && moreStages_);
+    return leaks;
+  }
   std::optional<FolderId> folderId(const std::string& /*path*/) override { return std::nullopt; }
 
   bool anyCompileFailed() const { return anyCompileFailed_; }
@@ -331,6 +344,8 @@ class CheckingScriptHost final : public ScriptHost {
   bool inStep_ = false;
   bool keyNoted_ = false;
   bool compileRefused_ = false;
+  bool moreStages_ = false;  // the compile step wrote scripts besides the BSP one
+  std::string lastRun_;
   bool launchRefused_ = false;
   bool compileStopped_ = false;
   bool anyCompileFailed_ = false;

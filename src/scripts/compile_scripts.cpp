@@ -27,6 +27,15 @@ constexpr const char* kEndedBySignal = " was ended by signal ";
 constexpr const char* kNoInterpreter = "no command interpreter could be started to run ";
 constexpr const char* kStopEnd = ".\n\n";
 
+// A map that leaks: the BSP stage leaves the leak's path in "<map>.lin" beside the map and still
+// ends with 0. The stop message's "why" is kLeaks, the file's name and kTraces; after preset 1's
+// completion, the note is kLeakNote, the name, kTraces and kStopEnd.
+constexpr const char* kLeakExtension = ".lin";
+constexpr const char* kLeaks = "the map leaks.\n";
+constexpr const char* kLeakNote = "The map leaks: ";
+constexpr const char* kTraces =
+    ", beside the map, traces the leak; load it in the map editor as a pointfile";
+
 #ifdef _WIN32
 constexpr bool kStatusInHex = true;
 #else
@@ -95,6 +104,15 @@ std::string scriptText(const Script& script, const std::string& gameDir,
   }
   text += std::string(" ") + kQuote + gameDir + kMapsFolder + mapName + kQuote;
   return text;
+}
+
+// The leak file's name as the user knows it: the map name with its extension, if any, replaced,
+// as the map compiler does it.
+std::string leakFileName(const std::string& mapName) {
+  const std::size_t dot = mapName.rfind('.');
+  const bool hasExtension =
+      dot != std::string::npos && mapName.find_first_of("\\/", dot) == std::string::npos;
+  return mapName.substr(0, hasExtension ? dot : std::string::npos) + kLeakExtension;
 }
 
 // Why the script's run stops the preset.
@@ -167,17 +185,26 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
 
   const ScriptStep step(host_);
   const char* ended = nullptr;  // the script that ended last
-  for (const Script* script : preset.scripts) {
-    if (script == nullptr) continue;
+  bool leaked = false;
+  for (std::size_t i = 0; i < preset.scripts.size() && preset.scripts[i] != nullptr; ++i) {
+    const Script& script = *preset.scripts[i];
     // A key noted since the last script ended: the next one does not start.
-    if (ended != nullptr && host_.interrupted())
+    if (ended != nullptr && host_.interrupted()) {
       return stop(mapName, ended + std::string(kInterrupted));
-    const RunOutcome outcome = runScript(console_, host_, script->name);
-    ended = script->name;
+    }
+    const RunOutcome outcome = runScript(console_, host_, script.name);
+    ended = script.name;
     // Whatever its exit code, the key ended the script or broke what it made.
     if (host_.interrupted()) return stop(mapName, ended + std::string(kInterrupted));
     // A later stage works on what the one before produced, and "Finished" would be untrue.
-    if (!outcome.succeeded()) return stop(mapName, failure(script->name, outcome));
+    if (!outcome.succeeded()) return stop(mapName, failure(script.name, outcome));
+    if (&script == &kBsp) {
+      // The path as the BSP script names it; the stage deleted any older leak file first.
+      leaked = host_.fileExists(gameDir + kMapsFolder + leakFileName(mapName));
+      // Vis needs the portals that a leaking map does not get; a BSP alone still loads.
+      const bool moreFollow = i + 1 < preset.scripts.size() && preset.scripts[i + 1] != nullptr;
+      if (leaked && moreFollow) return stop(mapName, kLeaks + leakFileName(mapName) + kTraces);
+    }
   }
 
   console_.print(preset.completionStart);
@@ -185,6 +212,12 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
   console_.print(kInto);
   if (preset.namedTwice) console_.print(mapName);
   console_.print(preset.completionEnd);
+  if (leaked) {
+    console_.print(kLeakNote);
+    console_.print(leakFileName(mapName));
+    console_.print(kTraces);
+    console_.print(kStopEnd);
+  }
   return true;
 }
 

@@ -214,6 +214,87 @@ TEST_F(CompileScriptsTest, AKeyNotedBetweenTwoScriptsNamesTheOneThatEndedLast) {
             "\r\nCompiling mymap stopped: zelkcbsp.bat was interrupted.\r\n\r\n");
 }
 
+const std::string kLeakTail =
+    ", beside the map, traces the leak; load it in the map editor as a pointfile.\r\n\r\n";
+
+TEST(CompileScriptsLeak, ALeakStopsEveryPresetButBspAloneAfterTheBspScript) {
+  for (const PresetCase& preset : kWorkedExample) {
+    SCOPED_TRACE(preset.option);
+    FakeInput input;
+    FakeOutput output;
+    Console console(input, output);
+    FakeScriptHost host;
+    host.existing.insert(R"(C:\Quake III Arena\korvadune\maps\mymap.lin)");
+
+    const bool completed = CompileScripts(console, host).compileMap(kDir, kMap, preset.option);
+    console.flushOutput();
+
+    if (preset.option == 1) {
+      // Its .bsp loads in the game: the compile completes, and the note follows.
+      EXPECT_TRUE(completed);
+      EXPECT_EQ(output.all(), preset.selection + preset.completion + "The map leaks: mymap.lin" +
+                                  kLeakTail);
+    } else {
+      EXPECT_FALSE(completed);
+      EXPECT_EQ(output.all(), preset.selection +
+                                  "\r\nCompiling mymap stopped: the map leaks.\r\nmymap.lin" +
+                                  kLeakTail);
+    }
+    EXPECT_EQ(host.runs.size(), 1u);
+  }
+}
+
+TEST_F(CompileScriptsTest, TheLeakFileIsLookedForWhereTheCompilerWritesIt) {
+  struct Case {
+    const char* dir;
+    const char* map;
+    const char* path;  // where the leak file is looked for
+    const char* name;  // how the message names it
+  };
+  const Case cases[] = {
+      {R"(C:\Q3)", "leak", R"(C:\Q3\korvadune\maps\leak.lin)", "leak.lin"},
+      // The map name's extension is replaced, from its last dot on.
+      {R"(C:\Q3)", "leak.map", R"(C:\Q3\korvadune\maps\leak.lin)", "leak.lin"},
+      {R"(C:\Q3)", "v1.2.map", R"(C:\Q3\korvadune\maps\v1.2.lin)", "v1.2.lin"},
+      // A dot in a folder of the name is no extension.
+      {R"(C:\Q3)", R"(old.maps\leak)", R"(C:\Q3\korvadune\maps\old.maps\leak.lin)",
+       R"(old.maps\leak.lin)"},
+      {R"(C:\Q3)", "old.maps/leak", R"(C:\Q3\korvadune\maps\old.maps/leak.lin)",
+       "old.maps/leak.lin"},
+      // The path as the interpreter reads it: percent signs single.
+      {R"(C:\100% Q3\)", "50%off", R"(C:\100% Q3\\korvadune\maps\50%off.lin)", "50%off.lin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.map);
+    host = FakeScriptHost();
+    output.writes.clear();
+    std::vector<std::string> examined;
+    host.onExamine = [&](const std::string& path) { examined.push_back(path); };
+    host.existing.insert(c.path);
+
+    EXPECT_FALSE(compile.compileMap(c.dir, c.map, 3));
+
+    EXPECT_EQ(examined, std::vector<std::string>{c.path});
+    EXPECT_NE(shown().find(std::string("stopped: the map leaks.\r\n") + c.name + kLeakTail),
+              std::string::npos);
+  }
+}
+
+TEST_F(CompileScriptsTest, NoLeakIsLookedForAfterABspScriptThatFailedOrWasInterrupted) {
+  host.existing.insert(R"(C:\Quake III Arena\korvadune\maps\mymap.lin)");
+  host.onExamine = [](const std::string& path) { ADD_FAILURE() << "looked for " << path; };
+  host.outcomes["zelkcbsp.bat"] = {RunOutcome::Ending::kExited, 1};
+  EXPECT_FALSE(compile.compileMap(kDir, kMap, 4));
+  host.outcomes.clear();
+  host.interruptedDuring.insert("zelkcbsp.bat");
+  EXPECT_FALSE(compile.compileMap(kDir, kMap, 1));
+  EXPECT_EQ(shown(),
+            "\r\nBSP-Vis-Light option selected...\r\n"
+            "\r\nCompiling mymap stopped: zelkcbsp.bat ended with exit code 1.\r\n\r\n"
+            "\r\nBSP option selected...\r\n"
+            "\r\nCompiling mymap stopped: zelkcbsp.bat was interrupted.\r\n\r\n");
+}
+
 TEST(ExitCodeText, ExitCodesAsTheSystemShowsThem) {
   struct Case {
     std::int32_t code;

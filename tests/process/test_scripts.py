@@ -386,6 +386,43 @@ class ScriptsTest(ScriptsFixture):
         self.assertEqual(quake3["argv"][-1], b"50%off")
         self.assertIn(b"\r\nFinished compiling 50%off into .bsp format.\r\n\r\n", out)
 
+    def test_a_leaking_map_is_named_with_the_file_that_traces_the_leak(self):
+        traces = (b", beside the map, traces the leak; load it in the map editor as a pointfile."
+                  b"\r\n\r\n")
+        cases = [
+            # preset, map name, a stale leak file of an earlier compile, what ends the compile
+            (4, b"leak", None, b"\r\nCompiling leak stopped: the map leaks.\r\nleak.lin" + traces),
+            (4, b"leak.map", None,
+             b"\r\nCompiling leak.map stopped: the map leaks.\r\nleak.lin" + traces),
+            (4, b"leak%x", None,
+             b"\r\nCompiling leak%x stopped: the map leaks.\r\nleak%x.lin" + traces),
+            # A BSP alone still loads: it completes, and says so after "Finished".
+            (1, b"leak.map", None,
+             crlf(harness.finished(1, "leak.map")) + b"The map leaks: leak.lin" + traces),
+            # The BSP stage removes an earlier compile's leak file first.
+            (1, b"mymap", b"mymap.lin", crlf(harness.finished(1, "mymap"))),
+            (4, b"mymap.map", b"mymap.lin", crlf(harness.finished(4, "mymap.map"))),
+        ]
+        # Beside the map as the BSP script names it: here, a name with backslashes in it.
+        beside_map = os.fsencode(self.game.name) + b"\\korvadune\\maps\\"
+        for preset, map_name, stale, ending in cases:
+            with self.subTest(preset=preset, map_name=map_name, stale=stale):
+                self.log.unlink(missing_ok=True)
+                for old in self.root.glob("*.lin"):
+                    old.unlink()
+                if stale is not None:
+                    (self.root / os.fsdecode(beside_map + stale)).write_bytes(b"0 0 0\n")
+                leaks = map_name.startswith(b"leak")
+
+                out = self.run_tool(b"1\n" + map_name + b"\n%d\nn\ny\n" % preset,
+                                    status=1 if leaks and preset > 1 else 0)
+
+                self.assertTrue(out.endswith(ending + RUN_QUESTION + QUIT_QUESTION), out)
+                self.assertEqual(len(self.script_names()), 3 if preset == 4 and not leaks else 1)
+                leak_file = map_name.replace(b".map", b"") + b".lin"
+                self.assertEqual([os.fsencode(p.name) for p in self.root.glob("*.lin")],
+                                 [beside_map + leak_file] if leaks else [])
+
     def test_double_quote_refuses_both_steps(self):
         cases = [
             # stored directory, map name
