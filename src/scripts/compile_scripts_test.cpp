@@ -232,8 +232,8 @@ TEST(CompileScriptsLeak, ALeakStopsEveryPresetButBspAloneAfterTheBspScript) {
     if (preset.option == 1) {
       // Its .bsp loads in the game: the compile completes, and the note follows.
       EXPECT_TRUE(completed);
-      EXPECT_EQ(output.all(), preset.selection + preset.completion + "The map leaks: mymap.lin" +
-                                  kLeakTail);
+      EXPECT_EQ(output.all(),
+                preset.selection + preset.completion + "The map leaks: mymap.lin" + kLeakTail);
     } else {
       EXPECT_FALSE(completed);
       EXPECT_EQ(output.all(), preset.selection +

@@ -1,5 +1,7 @@
 #include "scripts/launch_script.h"
 
+#include <optional>
+
 #include "flow/console.h"
 #include "scripts/compile_scripts.h"
 #include "scripts/script_host.h"
@@ -14,6 +16,12 @@ constexpr const char* kGameArguments =
 constexpr const char* kCannotRun =
     "Cannot run the map: a map name or Quake III Arena directory may not contain a double "
     "quote.\n";
+// runmap.bat climbs two folders before it starts the game, which takes its starting folder as
+// its base; Windows takes the forward slash as well.
+constexpr const char* kGameStart = "../..";
+constexpr const char* kStartsElsewhere =
+    "Note: the game starts two folders up from here, which is not the Quake III Arena directory; "
+    "start this tool in its korvadune\\maps folder so that the game finds its data.\n";
 constexpr const char* kNotWritten = "Cannot run the map: runmap.bat could not be written.\n";
 // Only a run that could not start is told; the game's exit code says nothing, since a player
 // quitting is its normal end.
@@ -38,6 +46,10 @@ void LaunchScript::launchMap(const std::string& gameDir, const std::string& mapN
     console_.print(kNotWritten);
     return;
   }
+  // Compared as folders on disk, not as text: case, links and short names make no difference.
+  const std::optional<FolderId> start = host_.folderId(kGameStart);
+  const std::optional<FolderId> game = host_.folderId(gameDir);
+  if (start && game && !(*start == *game)) console_.print(kStartsElsewhere);
   // Ctrl+C ends the game's run, not the tool; nothing more is made of it.
   const ScriptStep step(host_);
   if (runScript(console_, host_, kFileName).ending == RunOutcome::Ending::kNoInterpreter) {

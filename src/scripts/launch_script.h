@@ -10,6 +10,8 @@ class LaunchScript {
  public:
   LaunchScript(Console& console, ScriptHost& host);
 
+  // Notes it first when the folder the game would start in is not `gameDir`. Reports only what
+  // keeps the game from starting; a launch never fails the run.
   void launchMap(const std::string& gameDir, const std::string& mapName);
 
  private:

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,58 @@ TEST_F(LaunchScriptTest, OnlyAnInterpreterThatCannotStartIsReported) {
   EXPECT_EQ(shown(),
             "Cannot run the map: no command interpreter could be started to run runmap.bat.\r\n");
   EXPECT_EQ(host.runs.size(), 3u);
+}
+
+TEST_F(LaunchScriptTest, NotesWhenTheGameWouldStartOutsideTheGameDirectory) {
+  const std::string note =
+      "Note: the game starts two folders up from here, which is not the Quake III Arena "
+      "directory; start this tool in its korvadune\\maps folder so that the game finds its "
+      "data.\r\n";
+  const FolderId game{7, 100};
+  const FolderId other{7, 200};
+  struct Case {
+    const char* what;
+    std::optional<FolderId> twoUp;  // where the game would start
+    std::optional<FolderId> gameDir;
+    bool noted;
+  };
+  const Case cases[] = {
+      {"the tool in the game's maps folder", game, game, false},
+      {"the tool elsewhere", other, game, true},
+      // Same folder number on another volume.
+      {"another volume", FolderId{8, 100}, game, true},
+      {"a game directory that does not exist", other, std::nullopt, false},
+      {"no folder two levels up", std::nullopt, game, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host = FakeScriptHost();
+    output.writes.clear();
+    if (c.twoUp) host.folders["../.."] = *c.twoUp;
+    // The directory as the interpreter reads it: percent signs single.
+    if (c.gameDir) host.folders[R"(C:\100% Q3)"] = *c.gameDir;
+    std::string shownAtRun;
+    host.onRun = [&](const std::string&) { shownAtRun = output.all(); };
+
+    launch.launchMap(R"(C:\100% Q3)", "mymap");
+
+    EXPECT_EQ(host.runs.size(), 1u);
+    EXPECT_EQ(shownAtRun, c.noted ? note : "");
+    EXPECT_EQ(shown(), c.noted ? note : "");
+  }
+}
+
+TEST_F(LaunchScriptTest, NoNoteWhenRunmapDoesNotRun) {
+  host.folders["../.."] = FolderId{1, 1};
+  host.folders[R"(C:\Q3)"] = FolderId{1, 2};
+  host.folders[R"(C:\Q3" & x)"] = FolderId{1, 2};
+  host.unwritable.insert("runmap.bat");
+  launch.launchMap(R"(C:\Q3)", "mymap");
+  launch.launchMap(R"(C:\Q3" & x)", "mymap");
+  EXPECT_EQ(shown(),
+            "Cannot run the map: runmap.bat could not be written.\r\n"
+            "Cannot run the map: a map name or Quake III Arena directory may not contain a double "
+            "quote.\r\n");
 }
 
 TEST_F(LaunchScriptTest, PercentIsDoubled) {

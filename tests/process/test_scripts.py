@@ -36,22 +36,21 @@ def marker(name):
 
 
 class ScriptsFixture(unittest.TestCase):
-    """A working folder two levels below "top", a game folder with recorders, a log of calls."""
+    """A game folder with recorders, the tool's working folder in its korvadune/maps, as users
+    have it, so that runmap.bat's two "cd.." lines climb to the game folder; a log of calls."""
 
     def setUp(self):
         temp = tempfile.TemporaryDirectory()
         self.addCleanup(temp.cleanup)
         self.root = Path(temp.name)
-        # Two levels below "top", so that runmap.bat's "cd.." lines climb to it.
-        self.top = self.root / "top"
-        self.work = self.top / "middle" / "work"
-        self.work.mkdir(parents=True)
         self.log = self.root / "calls.log"
+        self.work = self.root / "game dir" / "korvadune" / "maps"
+        self.work.mkdir(parents=True)
         self.game = self.make_game_dir("game dir")
 
     def make_game_dir(self, name):
         game = self.root / name
-        (game / "tools").mkdir(parents=True)
+        (game / "tools").mkdir(parents=True, exist_ok=True)
         shutil.copy(RECORDER, game / "tools" / "q3map.exe")
         shutil.copy(RECORDER, game / "quake3.exe")
         self.store_game_dir(os.fsencode(game))
@@ -74,10 +73,12 @@ class ScriptsFixture(unittest.TestCase):
             env["VMC_STAND_IN_ENDING"] = ending
         return env
 
-    def run_tool(self, typed, comspec=STAND_IN_CMD, path=None, status=0, ending=None, **popen):
-        """Runs the tool with its output on pipes."""
+    def run_tool(self, typed, comspec=STAND_IN_CMD, path=None, status=0, ending=None, cwd=None,
+                 **popen):
+        """Runs the tool with its output on pipes, in the working folder unless `cwd` says."""
         done = subprocess.run(
-            [EXE], input=typed, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.work,
+            [EXE], input=typed, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            cwd=self.work if cwd is None else cwd,
             env=self.environment(comspec, path, ending),
             timeout=60,  # only turns a hang into a failure
             **popen,
@@ -346,7 +347,7 @@ class ScriptsTest(ScriptsFixture):
         self.assertEqual(self.bat("runmap.bat"), runmap(b"mymap"))
         self.assertEqual(len(self.bat("runmap.bat")), 92 + len(game) + len(b"mymap"))
         quake3 = self.calls("recorder")[-1]
-        self.assertEqual(quake3["cwd"], os.fsencode(self.top))
+        self.assertEqual(quake3["cwd"], os.fsencode(self.game))
         self.assertEqual(
             quake3["argv"],
             [os.fsencode(self.game / "quake3.exe"), b"+set", b"sv_pure", b"0", b"+set", b"fs_game",
@@ -357,7 +358,7 @@ class ScriptsTest(ScriptsFixture):
             marker(b"runmap.bat")
             + self.echo(self.work, b"cd..")
             + self.echo(self.work.parent, b"cd..")
-            + self.echo(self.top, runmap(b"mymap").split(b"\r\n")[2])
+            + self.echo(self.game, runmap(b"mymap").split(b"\r\n")[2])
             + b"[recorder: quake3.exe]\r\n"
         )
         self.assertTrue(out.endswith(RUN_QUESTION + launch + QUIT_QUESTION))
@@ -368,6 +369,37 @@ class ScriptsTest(ScriptsFixture):
 
         self.run_tool(b"1\nthird\n1\nY\ny\n")
         self.assertEqual(self.bat("runmap.bat"), runmap(b"third"))
+
+    def test_a_note_when_the_game_would_start_outside_the_game_directory(self):
+        note = crlf("Note: the game starts two folders up from here, which is not the Quake III "
+                    "Arena directory; start this tool in its korvadune\\maps folder so that the "
+                    "game finds its data.\n")
+        elsewhere = self.root / "elsewhere" / "two" / "levels"
+        elsewhere.mkdir(parents=True)
+        (self.root / "link to game").symlink_to(self.game)
+        game = os.fsencode(self.game)
+        cases = [
+            # working folder, stored directory, noted, exit status
+            (elsewhere, game, True, 0),
+            # The same folder by other names.
+            (self.work, os.fsencode(self.root / "link to game"), False, 0),
+            (self.work, game + b"/", False, 0),
+            (self.work, game + b"/korvadune/..", False, 0),
+            # A directory that does not exist says nothing: the game's own error will. (Its
+            # compile fails: there is no map compiler.)
+            (elsewhere, os.fsencode(self.root / "no such dir"), False, 1),
+        ]
+        for cwd, stored, noted, status in cases:
+            with self.subTest(cwd=cwd.name, stored=stored):
+                self.log.unlink(missing_ok=True)
+                (cwd / "zelkdir.dat").write_bytes(stored.replace(b" ", b"*"))
+
+                out = self.run_tool(b"1\nmymap\n1\ny\ny\n", cwd=cwd, status=status)
+
+                launch = out[out.index(RUN_QUESTION) + len(RUN_QUESTION):]
+                self.assertTrue(launch.startswith((note if noted else b"") + marker(b"runmap.bat")),
+                                launch)
+                self.assertEqual(self.script_names(), [b"zelkcbsp.bat", b"runmap.bat"])
 
     def test_percent_reaches_the_programs_single(self):
         self.game = self.make_game_dir("100% sure %PATH%")
