@@ -22,7 +22,11 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/vantorm-map-compiler.rc.in
 install(PROGRAMS $<TARGET_FILE:vantorm-map-compiler> DESTINATION .)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.txt
   ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
-install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)
+# CR LF, so that Notepad of older Windows shows the lines apart.
+configure_file(${PROJECT_SOURCE_DIR}/CHANGELOG.md
+  ${PROJECT_BINARY_DIR}/packaging/CHANGELOG.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt
+  ${PROJECT_BINARY_DIR}/packaging/CHANGELOG.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})

@@ -31,13 +31,20 @@ def main():
         with zipfile.ZipFile(pathlib.Path(out) / f"{folder}.zip") as package:
             names = package.namelist()
             # Entries in name order, as the normaliser leaves them.
-            expected = [f"{folder}/README.txt", f"{folder}/vantorm-map-compiler.exe"]
+            expected = [f"{folder}/CHANGELOG.txt", f"{folder}/README.txt",
+                        f"{folder}/vantorm-map-compiler.exe"]
             if names != expected:
                 sys.exit(f"zip holds {names}, expected {expected}")
+            changelog = package.read(f"{folder}/CHANGELOG.txt")
             readme = package.read(f"{folder}/README.txt")
             exe = package.read(f"{folder}/vantorm-map-compiler.exe")
-    if b"\n" in readme.replace(b"\r\n", b""):
-        sys.exit("README.txt has line ends that Notepad of old Windows shows as one line")
+    for name, text in (("README.txt", readme), ("CHANGELOG.txt", changelog)):
+        if b"\n" in text.replace(b"\r\n", b""):
+            sys.exit(f"{name} has line ends that Notepad of old Windows shows as one line")
+    # Newest first: this version's section comes before any other.
+    sections = re.findall(rb"^## \[([^\]]+)\]", changelog, re.MULTILINE)
+    if not sections or sections[0] != version.encode():
+        sys.exit(f"CHANGELOG.txt does not begin with version {version}: {sections}")
     missing = [name for name in WRITTEN_FILES if name.encode() not in readme]
     if missing:
         sys.exit(f"README.txt does not name {missing}")

@@ -26,7 +26,8 @@ def build(source, cmake, cpack, built_at):
     run(cmake, "--build", "--preset", "windows", "--target", "vantorm-map-compiler",
         f"-j{os.cpu_count()}")
     binary = source / "build" / "windows"
-    for shipped in (binary / "vantorm-map-compiler.exe", binary / "packaging" / "README.txt"):
+    for shipped in (binary / "vantorm-map-compiler.exe", binary / "packaging" / "README.txt",
+                    binary / "packaging" / "CHANGELOG.txt"):
         os.utime(shipped, (built_at, built_at))
     run(cpack, "--preset", "windows")
     return binary
