@@ -19,7 +19,7 @@ constexpr const char* kCannotCompile =
 
 // A preset that stops: "\nCompiling ", the map, " stopped: ", why, ".\n\n".
 constexpr const char* kStopStart = "\nCompiling ";
-constexpr const char* kStopped = " stopped: ";
+constexpr const char* kStopMiddle = " stopped: ";
 constexpr const char* kNotWritten = " could not be written";
 constexpr const char* kInterrupted = " was interrupted";
 constexpr const char* kExitedWith = " ended with exit code ";
@@ -36,6 +36,7 @@ constexpr const char* kLeakNote = "The map leaks: ";
 constexpr const char* kTraces =
     ", beside the map, traces the leak; load it in the map editor as a pointfile";
 
+// Windows gives a crash a status such as 0xC0000005, and shows it so.
 #ifdef _WIN32
 constexpr bool kStatusInHex = true;
 #else
@@ -128,6 +129,56 @@ std::string failure(const char* script, const RunOutcome& outcome) {
   return kNoInterpreter + std::string(script);
 }
 
+// "\nCompiling MAP stopped: WHY.\n\n", in place of the completion message.
+void printStop(Console& console, const std::string& mapName, const std::string& why) {
+  console.print(kStopStart);
+  console.print(mapName);
+  console.print(kStopMiddle);
+  console.print(why);
+  console.print(kStopEnd);
+}
+
+enum class Ran { kStopped, kCompleted, kLeaked };
+
+// Runs the preset's scripts in order, in one step, until one stops the preset; then prints why.
+Ran runScripts(Console& console, ScriptHost& host, const Preset& preset, const std::string& gameDir,
+               const std::string& mapName) {
+  const ScriptStep step(host);
+  const char* ended = nullptr;  // the script that ended last
+  bool leaked = false;
+  for (std::size_t i = 0; i < preset.scripts.size() && preset.scripts[i] != nullptr; ++i) {
+    const Script& script = *preset.scripts[i];
+    // A key noted since the last script ended: the next one does not start.
+    if (ended != nullptr && host.interrupted()) {
+      printStop(console, mapName, ended + std::string(kInterrupted));
+      return Ran::kStopped;
+    }
+    const RunOutcome outcome = runScript(console, host, script.name);
+    ended = script.name;
+    // Whatever its exit code, the key ended the script or broke what it made.
+    if (host.interrupted()) {
+      printStop(console, mapName, ended + std::string(kInterrupted));
+      return Ran::kStopped;
+    }
+    // A later stage works on what the one before produced, and "Finished" would be untrue.
+    if (!outcome.succeeded()) {
+      printStop(console, mapName, failure(script.name, outcome));
+      return Ran::kStopped;
+    }
+    if (&script == &kBsp) {
+      // The path as the BSP script names it; the stage deleted any older leak file first.
+      leaked = host.fileExists(gameDir + kMapsFolder + leakFileName(mapName));
+      // Vis needs the portals that a leaking map does not get; a BSP alone still loads.
+      const bool moreFollow = i + 1 < preset.scripts.size() && preset.scripts[i + 1] != nullptr;
+      if (leaked && moreFollow) {
+        printStop(console, mapName, kLeaks + leakFileName(mapName) + kTraces);
+        return Ran::kStopped;
+      }
+    }
+  }
+  return leaked ? Ran::kLeaked : Ran::kCompleted;
+}
+
 }  // namespace
 
 std::string exitCodeText(std::int32_t code, bool statusInHex) {
@@ -181,51 +232,23 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
       unwritten = script->name;
     }
   }
-  if (unwritten != nullptr) return stop(mapName, unwritten + std::string(kNotWritten));
-
-  const ScriptStep step(host_);
-  const char* ended = nullptr;  // the script that ended last
-  bool leaked = false;
-  for (std::size_t i = 0; i < preset.scripts.size() && preset.scripts[i] != nullptr; ++i) {
-    const Script& script = *preset.scripts[i];
-    // A key noted since the last script ended: the next one does not start.
-    if (ended != nullptr && host_.interrupted()) {
-      return stop(mapName, ended + std::string(kInterrupted));
-    }
-    const RunOutcome outcome = runScript(console_, host_, script.name);
-    ended = script.name;
-    // Whatever its exit code, the key ended the script or broke what it made.
-    if (host_.interrupted()) return stop(mapName, ended + std::string(kInterrupted));
-    // A later stage works on what the one before produced, and "Finished" would be untrue.
-    if (!outcome.succeeded()) return stop(mapName, failure(script.name, outcome));
-    if (&script == &kBsp) {
-      // The path as the BSP script names it; the stage deleted any older leak file first.
-      leaked = host_.fileExists(gameDir + kMapsFolder + leakFileName(mapName));
-      // Vis needs the portals that a leaking map does not get; a BSP alone still loads.
-      const bool moreFollow = i + 1 < preset.scripts.size() && preset.scripts[i + 1] != nullptr;
-      if (leaked && moreFollow) return stop(mapName, kLeaks + leakFileName(mapName) + kTraces);
-    }
+  if (unwritten != nullptr) {
+    printStop(console_, mapName, unwritten + std::string(kNotWritten));
+    return false;
   }
 
+  const Ran ran = runScripts(console_, host_, preset, gameDir, mapName);
+  if (ran == Ran::kStopped) return false;
   console_.print(preset.completionStart);
   console_.print(mapName);
   console_.print(kInto);
   if (preset.namedTwice) console_.print(mapName);
   console_.print(preset.completionEnd);
-  if (leaked) {
+  if (ran == Ran::kLeaked) {
     console_.print(kLeakNote);
     console_.print(leakFileName(mapName));
     console_.print(kTraces);
     console_.print(kStopEnd);
   }
   return true;
-}
-
-bool CompileScripts::stop(const std::string& mapName, const std::string& why) {
-  console_.print(kStopStart);
-  console_.print(mapName);
-  console_.print(kStopped);
-  console_.print(why);
-  console_.print(kStopEnd);
-  return false;
 }

@@ -32,9 +32,6 @@ class CompileScripts {
   bool compileMap(const std::string& gameDir, const std::string& mapName, std::int32_t option);
 
  private:
-  // Prints the stop message, "\nCompiling MAP stopped: WHY.\n\n"; false, for the caller to return.
-  bool stop(const std::string& mapName, const std::string& why);
-
   Console& console_;
   ScriptHost& host_;
 };
