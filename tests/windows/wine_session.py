@@ -143,13 +143,8 @@ def _empty_folder(folder):
             entry.unlink()
 
 
-def run_tool(stdin, settings=None, extra_files=None, args=(), env=None):
-    """One session of the .exe in WORK_DIR with `args`; stdin fed through a pipe when it is
-    bytes, else an open file.
-
-    `settings` is the content of zelkdir.dat before the run (None: a first run);
-    `extra_files` maps names to paths copied into the working directory; `env` adds variables.
-    """
+def _prepare(settings, extra_files, folders):
+    """Empties the maps folder and the log of calls, then puts the session's files in place."""
     work = unix_path(WORK_DIR)
     _empty_folder(work)
     _empty_folder(unix_path(r"C:\records"))
@@ -157,8 +152,31 @@ def run_tool(stdin, settings=None, extra_files=None, args=(), env=None):
         (work / "zelkdir.dat").write_bytes(settings)
     for name, source in (extra_files or {}).items():
         shutil.copyfile(source, work / name)
+    for name in folders:
+        (work / name).mkdir()
+    return work
+
+
+def run_tool(stdin, settings=None, extra_files=None, args=(), env=None, folders=(),
+             comspec=None):
+    """One session of the .exe in WORK_DIR with `args`; stdin fed through a pipe when it is
+    bytes, else an open file.
+
+    `settings` is the content of zelkdir.dat before the run (None: a first run);
+    `extra_files` maps names to paths copied into the working directory; `folders` names
+    folders made there, in the way of a file the tool would write; `env` adds variables;
+    `comspec` is the COMSPEC that the tool sees in place of the prefix's.
+    """
+    work = _prepare(settings, extra_files, folders)
     feed = {"input": stdin} if isinstance(stdin, bytes) else {"stdin": stdin}
-    run = subprocess.run([_tool("wine"), required_env("VMC_EXE"), *args], cwd=work,
+    command = [_tool("wine"), required_env("VMC_EXE"), *args]
+    if comspec is not None:
+        # The prefix's COMSPEC wins over one from this environment: a cmd.exe in between sets
+        # it for the tool.
+        assert not args
+        exe = "Z:" + required_env("VMC_EXE").replace("/", "\\")
+        command = [_tool("wine"), "cmd", "/c", "set", f"COMSPEC={comspec}&&", exe]
+    run = subprocess.run(command, cwd=work,
                          capture_output=True, timeout=SESSION_TIMEOUT,
                          env=wine_env(VMC_RECORDER_LOG=CALL_LOG, **(env or {})), **feed)
     return Session(run.stdout, run.stderr, _read_calls(unix_path(CALL_LOG)),
