@@ -1,13 +1,17 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "scripts/script_host.h"
 
 namespace {
+
+constexpr const char* kInterpreterVariable = "COMSPEC";
+constexpr const char* kInterpreter = "cmd.exe";
 
 // Set on the thread that the console starts for the handler, read by the main flow.
 std::atomic<bool> interruptNoted{false};
@@ -31,17 +35,40 @@ std::wstring asInterpreterReadsIt(const std::string& path) {
   return wide;
 }
 
+// Starts `program` with "/c" and the script's name, handles inherited as system() has them, and
+// waits for it; how it ended, or nothing when it cannot start.
+std::optional<RunOutcome> runInterpreter(const std::string& program, const std::string& name,
+                                         bool searchPath) {
+  std::string commandLine = "\"" + program + "\" /c " + name;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (CreateProcessA(searchPath ? nullptr : program.c_str(), commandLine.data(), nullptr, nullptr,
+                     TRUE, 0, nullptr, nullptr, &startup, &process) == 0) {
+    return std::nullopt;
+  }
+  CloseHandle(process.hThread);
+  DWORD code = 0;
+  const bool ended = WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&
+                     GetExitCodeProcess(process.hProcess, &code) != 0;
+  CloseHandle(process.hProcess);
+  // It ran, so it is not started again elsewhere; but a lost status is no success.
+  if (!ended) return RunOutcome{RunOutcome::Ending::kExited, -1};
+  return RunOutcome{RunOutcome::Ending::kExited, static_cast<std::int32_t>(code)};
+}
+
 }  // namespace
 
+// Does what the C runtime's system() does: the interpreter named by COMSPEC, else cmd.exe as
+// Windows searches for it. system() itself cannot be used: its -1 stands both for an interpreter
+// that could not start and for one that ended with -1, and errno does not tell them apart (Wine's
+// C runtime leaves ENOENT after every run).
 RunOutcome SystemScriptHost::runCommand(const std::string& name) {
-  // system() gives -1 and sets errno when it cannot start any interpreter; otherwise the
-  // interpreter's exit code, which `cmd /c` takes from the script's last command. errno is
-  // cleared first so that an interpreter named by COMSPEC that ends with -1 is told apart; after
-  // a search for cmd.exe the failed attempts leave errno set, and such a -1 reads as no start.
-  errno = 0;
-  const int status = std::system(name.c_str());
-  if (status == -1 && errno != 0) return {RunOutcome::Ending::kNoInterpreter, 0};
-  return {RunOutcome::Ending::kExited, status};
+  std::optional<RunOutcome> outcome;
+  const char* comspec = std::getenv(kInterpreterVariable);
+  if (comspec != nullptr && *comspec != '\0') outcome = runInterpreter(comspec, name, false);
+  if (!outcome) outcome = runInterpreter(kInterpreter, name, true);
+  return outcome.value_or(RunOutcome{RunOutcome::Ending::kNoInterpreter, 0});
 }
 
 // A handler routine, not SetConsoleCtrlHandler(NULL, TRUE): that would be inherited, and the

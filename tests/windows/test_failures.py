@@ -1,5 +1,8 @@
-"""A map compiler that fails, under Wine's cmd.exe: the preset stops at the failing script, the
-tool says so in place of the completion message, and the process ends with status 1."""
+"""What goes wrong under Wine's cmd.exe. A map compiler that fails or crashes, or a script that
+cannot be written, stops the preset: the tool says so in place of the completion message and the
+process ends with status 1. A settings file that cannot be opened ends the run at once; a
+COMSPEC that names no program leaves cmd.exe to run the scripts."""
+import os
 import re
 import unittest
 
@@ -16,21 +19,63 @@ def stopped(message):
 
 class FailureTest(unittest.TestCase):
     def test_failing_vis_stage_stops_the_preset(self):
-        for preset in (3, 4):
-            with self.subTest(preset=preset):
+        # preset, the compiler's exit code (None: its usual 2), how the tool shows it
+        cases = [
+            (3, None, "2"),
+            (4, None, "2"),
+            # A crash: Windows shows the status in hex.
+            (4, "0xC0000005", "0xC0000005"),
+            # -1, which system() also gives for an interpreter it could not start; errno cannot
+            # tell them apart (set on a later run by the settings probe's failed create, and by
+            # Wine's system() itself after every run).
+            (4, "0xFFFFFFFF", "0xFFFFFFFF"),
+        ]
+        for preset, code, shown in cases:
+            with self.subTest(preset=preset, code=code):
+                env = {"VMC_RECORDER_FAIL_ON": "-vis"}
+                if code is not None:
+                    env["VMC_RECORDER_EXIT_CODE"] = code
                 session = run_tool(f"1\nmymap\n{preset}\nn\ny\n".encode(), STORED_GAME_DIR,
-                                   env={"VMC_RECORDER_FAIL_ON": "-vis"})
+                                   env=env)
                 # The light stage never starts.
                 self.assertEqual(session.q3map_args(), [[MAP_PATH], ["-vis", MAP_PATH]])
                 self.assertTrue(session.stdout.endswith(
                     b"[recorder] q3map.exe ran with 2 arguments\r\n"
-                    + stopped("zelkcvis.bat ended with exit code 2")
+                    + stopped("zelkcvis.bat ended with exit code " + shown)
                     + dialogue.RUN_QUESTION + dialogue.END_LINE + dialogue.QUIT_QUESTION),
                     session.stdout)
                 self.assertNotIn(b"Finished", session.stdout)
                 self.assertEqual(session.returncode, 1)
                 if preset == 4:
                     self.assertIn("zelkclight.bat", session.files)
+
+    def test_script_that_cannot_be_written_stops_the_preset_before_any_runs(self):
+        # A folder in its place: the other scripts are written, but none may run, or an old
+        # zelkcvis.bat would compile what an earlier run asked for.
+        session = run_tool(b"1\nmymap\n4\nn\ny\n", STORED_GAME_DIR, folders=["zelkcvis.bat"])
+        self.assertEqual(session.calls, [])
+        # No interpreter echoed anything between the selection and the stop.
+        self.assertEqual(session.stdout, dialogue.up_to_compile_menu() + dialogue.SELECTED[4]
+                         + stopped("zelkcvis.bat could not be written")
+                         + dialogue.RUN_QUESTION + dialogue.END_LINE + dialogue.QUIT_QUESTION)
+        self.assertEqual(session.stderr, b"")
+        self.assertEqual(session.returncode, 1)
+
+    def test_settings_file_that_cannot_be_opened_ends_the_run_on_standard_error(self):
+        # Without a console of its own the tool must not wait for Enter: the input stays open
+        # and empty, so a wait would last until the session's hang guard.
+        reader, writer = os.pipe()
+        with os.fdopen(reader, "rb") as stdin:
+            try:
+                session = run_tool(stdin, folders=["zelkdir.dat"])
+            finally:
+                os.close(writer)
+        self.assertEqual(session.stdout, b"")
+        # msvcrt's _open of a folder fails with EACCES.
+        self.assertEqual(session.stderr,
+                         b"vantorm-map-compiler: cannot open zelkdir.dat: Permission denied\r\n")
+        self.assertEqual(session.returncode, 1)
+        self.assertEqual(session.files, {})
 
     def test_missing_map_compiler_stops_at_the_first_script(self):
         session = run_tool(b"1\nmymap\n4\nn\ny\n", b"C:\\Games\\No*Tools*Here")
@@ -42,6 +87,13 @@ class FailureTest(unittest.TestCase):
         self.assertIsNotNone(found, session.stdout)
         self.assertNotEqual(int(found.group(1)), 0)
         self.assertEqual(session.returncode, 1)
+
+    def test_comspec_that_names_no_program_leaves_cmd_exe_to_run_the_scripts(self):
+        session = run_tool(b"1\nmymap\n3\nn\ny\n", STORED_GAME_DIR,
+                           comspec=r"C:\nowhere\cmd.exe")
+        self.assertEqual(session.q3map_args(), [[MAP_PATH], ["-vis", MAP_PATH]])
+        self.assertIn(dialogue.finished(3, "mymap"), session.stdout)
+        self.assertEqual(session.returncode, 0)
 
     def test_lone_carriage_return_reaches_the_tool_untranslated(self):
         # The C runtime's text mode would turn CR CR LF into CR LF, and the tool's own reading

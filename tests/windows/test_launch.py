@@ -18,8 +18,12 @@ class LaunchTest(unittest.TestCase):
         self.assertEqual(game.args, GAME_ARGS)
         # The game takes its current directory as its base path.
         self.assertEqual(game.cwd, r"C:\Games\Quake III Arena")
-        self.assertEqual(game.cmdline, f'"{GAME_DIR}\\quake3.exe" +set sv_pure 0 '
-                         '+set fs_game korvadune +set g_gametype 0 +devmap "mymap"')
+        game_line = (f'"{GAME_DIR}\\quake3.exe" +set sv_pure 0 +set fs_game korvadune '
+                     '+set g_gametype 0 +devmap "mymap"')
+        self.assertEqual(game.cmdline, game_line)
+        # Line ends as CR LF, not the CR CR LF of the C runtime's text mode over our own CR; no
+        # line end after the last line.
+        self.assertEqual(session.files["runmap.bat"], b"cd..\r\ncd..\r\n" + game_line.encode())
 
 
 if __name__ == "__main__":

@@ -7,12 +7,19 @@ korvadune\\maps. Each session starts from an empty maps folder and an empty log 
 `python3 -m wine_session up` creates the prefix and installs the recorders; `down` stops the
 prefix's wineserver so that no Wine process outlives the tests.
 """
+import fcntl
 import os
 import pathlib
+import pty
+import re
+import select
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
+import tty
 from dataclasses import dataclass, field
 
 GAME_DIR = r"C:\Games\Quake III Arena"
@@ -143,13 +150,8 @@ def _empty_folder(folder):
             entry.unlink()
 
 
-def run_tool(stdin, settings=None, extra_files=None, args=(), env=None):
-    """One session of the .exe in WORK_DIR with `args`; stdin fed through a pipe when it is
-    bytes, else an open file.
-
-    `settings` is the content of zelkdir.dat before the run (None: a first run);
-    `extra_files` maps names to paths copied into the working directory; `env` adds variables.
-    """
+def _prepare(settings, extra_files, folders):
+    """Empties the maps folder and the log of calls, then puts the session's files in place."""
     work = unix_path(WORK_DIR)
     _empty_folder(work)
     _empty_folder(unix_path(r"C:\records"))
@@ -157,13 +159,109 @@ def run_tool(stdin, settings=None, extra_files=None, args=(), env=None):
         (work / "zelkdir.dat").write_bytes(settings)
     for name, source in (extra_files or {}).items():
         shutil.copyfile(source, work / name)
+    for name in folders:
+        (work / name).mkdir()
+    return work
+
+
+def run_tool(stdin, settings=None, extra_files=None, args=(), env=None, folders=(),
+             comspec=None):
+    """One session of the .exe in WORK_DIR with `args`; stdin fed through a pipe when it is
+    bytes, else an open file.
+
+    `settings` is the content of zelkdir.dat before the run (None: a first run);
+    `extra_files` maps names to paths copied into the working directory; `folders` names
+    folders made there, in the way of a file the tool would write; `env` adds variables;
+    `comspec` is the COMSPEC that the tool sees in place of the prefix's.
+    """
+    work = _prepare(settings, extra_files, folders)
     feed = {"input": stdin} if isinstance(stdin, bytes) else {"stdin": stdin}
-    run = subprocess.run([_tool("wine"), required_env("VMC_EXE"), *args], cwd=work,
+    command = [_tool("wine"), required_env("VMC_EXE"), *args]
+    if comspec is not None:
+        # The prefix's COMSPEC wins over one from this environment: a cmd.exe in between sets
+        # it for the tool.
+        assert not args
+        exe = "Z:" + required_env("VMC_EXE").replace("/", "\\")
+        command = [_tool("wine"), "cmd", "/c", "set", f"COMSPEC={comspec}&&", exe]
+    run = subprocess.run(command, cwd=work,
                          capture_output=True, timeout=SESSION_TIMEOUT,
                          env=wine_env(VMC_RECORDER_LOG=CALL_LOG, **(env or {})), **feed)
     return Session(run.stdout, run.stderr, _read_calls(unix_path(CALL_LOG)),
                    {name: data for name, data in _files(work).items()
                     if name not in (extra_files or {})}, run.returncode)
+
+
+# What Wine's console adds when it draws on a terminal: cursor hiding and showing, erasing to
+# the line's end, and a move to the right where the text has spaces.
+_DRAWING = re.compile(rb"\x1b\[(\??)([\d;]*)([A-Za-z])")
+
+
+def _as_text(drawn):
+    def replace(match):
+        private, count, command = match.groups()
+        return b" " * int(count or 1) if not private and command == b"C" else b""
+    return _DRAWING.sub(replace, drawn)
+
+
+class Terminal:
+    """The .exe in WORK_DIR on a pseudo-terminal, where Wine gives it a console of its own (with
+    pipes it has none). The terminal is raw, so that Wine's console alone handles keys and
+    line ends: Enter is typed as CR. `screen` holds what was drawn, as text."""
+
+    def __init__(self, test, settings=None, env=None, folders=()):
+        self.test = test
+        work = _prepare(settings, None, folders)
+        self.controller, terminal = pty.openpty()
+        tty.setraw(terminal)
+        # Wide and tall enough that no line of a session wraps or scrolls the drawn screen.
+        fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 200, 250, 0, 0))
+        self.process = subprocess.Popen(
+            [_tool("wine"), required_env("VMC_EXE")], stdin=terminal, stdout=terminal,
+            stderr=terminal, cwd=work, start_new_session=True,
+            env=wine_env(VMC_RECORDER_LOG=CALL_LOG, **(env or {})))
+        os.close(terminal)
+        test.addCleanup(os.close, self.controller)
+        test.addCleanup(self._end)
+        self._drawn = b""
+        self._seen = 0  # where the next wait_for looks from
+
+    @property
+    def screen(self):
+        return _as_text(self._drawn)
+
+    def wait_for(self, text):
+        """Reads the screen until `text` appears after what the last wait found."""
+        while text not in self.screen[self._seen:]:
+            ready, _, _ = select.select([self.controller], [], [], SESSION_TIMEOUT)
+            self.test.assertTrue(ready, f"waiting for {text!r}, the screen shows {self.screen!r}")
+            try:
+                chunk = os.read(self.controller, 4096)
+            except OSError:  # every program on the terminal has ended
+                chunk = b""
+            self.test.assertTrue(chunk, f"ended before showing {text!r}: {self.screen!r}")
+            self._drawn += chunk
+        self._seen = self.screen.index(text, self._seen) + len(text)
+
+    def type(self, keys):
+        os.write(self.controller, keys)
+
+    def answer(self, dialogue):
+        """Waits for each prompt in turn and types its answer."""
+        for prompt, keys in dialogue:
+            self.wait_for(prompt)
+            self.type(keys)
+
+    def status(self):
+        return self.process.wait(timeout=SESSION_TIMEOUT)
+
+    def q3map_args(self):
+        return [call.args for call in _read_calls(unix_path(CALL_LOG))
+                if call.program == "q3map.exe"]
+
+    def _end(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
 
 
 def run_host(stdin, settings=None):

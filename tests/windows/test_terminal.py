@@ -1,0 +1,52 @@
+"""The .exe on a terminal, where Wine gives it a console: Ctrl+C during a compile, and a window
+that would close with the tool."""
+import re
+import unittest
+
+import dialogue
+from wine_session import GAME_DIR, Terminal
+
+STORED_GAME_DIR = b"C:\\Games\\Quake*III*Arena"
+MAP_PATH = GAME_DIR + r"\korvadune\maps\mymap"
+STAGES = {"zelkcvis.bat": [[MAP_PATH], ["-vis", MAP_PATH]],
+          "zelkclight.bat": [[MAP_PATH], ["-vis", MAP_PATH], ["-light", MAP_PATH]]}
+
+
+class TerminalTest(unittest.TestCase):
+    def test_ctrl_c_during_a_compile_stops_the_preset_and_the_session_goes_on(self):
+        # The vis stage's compiler sends Ctrl+C to the console, as a typed key would. Wine's
+        # cmd.exe ends the script at once, but the event may reach the tool only as the light
+        # stage's interpreter starts; either stage may be the one named, and only it.
+        terminal = Terminal(self, STORED_GAME_DIR, env={"VMC_RECORDER_CTRL_C_ON": "-vis"})
+        terminal.answer([(b"Which num?: ", b"1\r"), (b"compile: ", b"mymap\r"),
+                         (b"Which num?: ", b"4\r")])
+        terminal.wait_for(dialogue.RUN_QUESTION)
+        stop = re.search(rb"\r\nCompiling mymap stopped: (zelkcvis\.bat|zelkclight\.bat) was "
+                         rb"interrupted\.\r\n\r\n" + re.escape(dialogue.RUN_QUESTION) + rb"$",
+                         terminal.screen)
+        self.assertIsNotNone(stop, terminal.screen)
+        self.assertEqual(terminal.q3map_args(), STAGES[stop.group(1).decode()])
+        terminal.type(b"n\r")
+        terminal.wait_for(dialogue.QUIT_QUESTION)
+        terminal.type(b"y\r")
+        self.assertEqual(terminal.status(), 1)
+        self.assertNotIn(b"Finished", terminal.screen)
+
+    def test_settings_that_cannot_be_opened_wait_for_enter_in_a_window_of_their_own(self):
+        # Started from this terminal, the tool is the only program on Wine's console, as one
+        # started by a double click is: its window would close before the line could be read.
+        terminal = Terminal(self, folders=["zelkdir.dat"])
+        terminal.wait_for(b"Press Enter to close this window.")
+        # Standard output is empty: the screen shows the error stream's line and request only.
+        self.assertEqual(terminal.screen, b"vantorm-map-compiler: cannot open zelkdir.dat: "
+                         b"Permission denied\r\nPress Enter to close this window.")
+        # Shown as typed: the tool is still reading its line.
+        terminal.type(b"x")
+        terminal.wait_for(b"x")
+        self.assertIsNone(terminal.process.poll())
+        terminal.type(b"\r")
+        self.assertEqual(terminal.status(), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
