@@ -76,7 +76,7 @@ int MainFlow::run() {
 }
 
 void MainFlow::reportUnopenedSettings(int error) {
-  // What a first-run dialogue printed comes first.
+  // A first-run dialogue may have said that it could not store the directory; that comes first.
   console_.flushOutput();
   std::string line = "vantorm-map-compiler: cannot open ";
   line += GameDirStore::kFileName;

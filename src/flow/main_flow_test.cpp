@@ -74,11 +74,13 @@ TEST_F(MainFlowTest, SettingsThatCannotBeOpenedEndTheRunWithOneLineOnStandardErr
 
 TEST_F(MainFlowTest, AFirstRunWhoseSettingsCannotBeReadBackEndsAfterItsDialogue) {
   settings_.content.reset();
+  settings_.writerFails = true;
   settings_.readerError = EACCES;
   const std::string shown = run({"C:\\q3\n", "1 mymap 1\n"});
   EXPECT_EQ(shown,
             "\r\nThis is your first time running the Vantorm Map Compiler.\r\n"
-            "Please enter your Quake III Arena directory.\r\nDirectory: ");
+            "Please enter your Quake III Arena directory.\r\nDirectory: "
+            "The directory could not be stored in zelkdir.dat.\r\n");
   EXPECT_EQ(err_.all(), "vantorm-map-compiler: cannot open zelkdir.dat: " +
                             std::string(std::strerror(EACCES)) + "\r\n");
   EXPECT_EQ(status_, 1);

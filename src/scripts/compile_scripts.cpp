@@ -17,7 +17,7 @@ constexpr const char* kCannotCompile =
     "\nCannot compile: a map name or Quake III Arena directory may not contain a double "
     "quote.\n";
 
-// A preset that stops: "\nCompiling ", the map, " stopped: ", why, ".\n\n".
+// A preset that stops: "\nCompiling ", the map, " stopped: ", why, kMessageEnd.
 constexpr const char* kStopStart = "\nCompiling ";
 constexpr const char* kStopMiddle = " stopped: ";
 constexpr const char* kNotWritten = " could not be written";
@@ -25,11 +25,12 @@ constexpr const char* kInterrupted = " was interrupted";
 constexpr const char* kExitedWith = " ended with exit code ";
 constexpr const char* kEndedBySignal = " was ended by signal ";
 constexpr const char* kNoInterpreter = "no command interpreter could be started to run ";
-constexpr const char* kStopEnd = ".\n\n";
+constexpr const char* kMessageEnd = ".\n\n";
 
 // A map that leaks: the BSP stage leaves the leak's path in "<map>.lin" beside the map and still
-// ends with 0. The stop message's "why" is kLeaks, the file's name and kTraces; after preset 1's
-// completion, the note is kLeakNote, the name, kTraces and kStopEnd.
+// ends with 0, so only that file tells. The author loads it in the map editor to find the hole.
+// As a stop, why is kLeaks, the file's name and kTraces; after preset 1's completion, which still
+// loads, the note is kLeakNote, the name, kTraces and kMessageEnd.
 constexpr const char* kLeakExtension = ".lin";
 constexpr const char* kLeaks = "the map leaks.\n";
 constexpr const char* kLeakNote = "The map leaks: ";
@@ -129,20 +130,21 @@ std::string failure(const char* script, const RunOutcome& outcome) {
   return kNoInterpreter + std::string(script);
 }
 
-// "\nCompiling MAP stopped: WHY.\n\n", in place of the completion message.
-void printStop(Console& console, const std::string& mapName, const std::string& why) {
+enum class Ran { kStopped, kCompleted, kLeaked };
+
+// Prints "\nCompiling MAP stopped: WHY.\n\n" in place of the completion message.
+Ran stopped(Console& console, const std::string& mapName, const std::string& why) {
   console.print(kStopStart);
   console.print(mapName);
   console.print(kStopMiddle);
   console.print(why);
-  console.print(kStopEnd);
+  console.print(kMessageEnd);
+  return Ran::kStopped;
 }
 
-enum class Ran { kStopped, kCompleted, kLeaked };
-
-// Runs the preset's scripts in order, in one step, until one stops the preset; then prints why.
+// Runs the preset's scripts in order, in one step, until one stops the preset and says why.
 Ran runScripts(Console& console, ScriptHost& host, const Preset& preset, const std::string& gameDir,
-               const std::string& mapName) {
+               const std::string& mapName, const std::string& leakFile) {
   const ScriptStep step(host);
   const char* ended = nullptr;  // the script that ended last
   bool leaked = false;
@@ -150,30 +152,20 @@ Ran runScripts(Console& console, ScriptHost& host, const Preset& preset, const s
     const Script& script = *preset.scripts[i];
     // A key noted since the last script ended: the next one does not start.
     if (ended != nullptr && host.interrupted()) {
-      printStop(console, mapName, ended + std::string(kInterrupted));
-      return Ran::kStopped;
+      return stopped(console, mapName, ended + std::string(kInterrupted));
     }
     const RunOutcome outcome = runScript(console, host, script.name);
     ended = script.name;
     // Whatever its exit code, the key ended the script or broke what it made.
-    if (host.interrupted()) {
-      printStop(console, mapName, ended + std::string(kInterrupted));
-      return Ran::kStopped;
-    }
+    if (host.interrupted()) return stopped(console, mapName, ended + std::string(kInterrupted));
     // A later stage works on what the one before produced, and "Finished" would be untrue.
-    if (!outcome.succeeded()) {
-      printStop(console, mapName, failure(script.name, outcome));
-      return Ran::kStopped;
-    }
+    if (!outcome.succeeded()) return stopped(console, mapName, failure(script.name, outcome));
     if (&script == &kBsp) {
       // The path as the BSP script names it; the stage deleted any older leak file first.
-      leaked = host.fileExists(gameDir + kMapsFolder + leakFileName(mapName));
+      leaked = host.fileExists(gameDir + kMapsFolder + leakFile);
       // Vis needs the portals that a leaking map does not get; a BSP alone still loads.
       const bool moreFollow = i + 1 < preset.scripts.size() && preset.scripts[i + 1] != nullptr;
-      if (leaked && moreFollow) {
-        printStop(console, mapName, kLeaks + leakFileName(mapName) + kTraces);
-        return Ran::kStopped;
-      }
+      if (leaked && moreFollow) return stopped(console, mapName, kLeaks + leakFile + kTraces);
     }
   }
   return leaked ? Ran::kLeaked : Ran::kCompleted;
@@ -233,11 +225,12 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
     }
   }
   if (unwritten != nullptr) {
-    printStop(console_, mapName, unwritten + std::string(kNotWritten));
+    stopped(console_, mapName, unwritten + std::string(kNotWritten));
     return false;
   }
 
-  const Ran ran = runScripts(console_, host_, preset, gameDir, mapName);
+  const std::string leakFile = leakFileName(mapName);
+  const Ran ran = runScripts(console_, host_, preset, gameDir, mapName, leakFile);
   if (ran == Ran::kStopped) return false;
   console_.print(preset.completionStart);
   console_.print(mapName);
@@ -246,9 +239,9 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
   console_.print(preset.completionEnd);
   if (ran == Ran::kLeaked) {
     console_.print(kLeakNote);
-    console_.print(leakFileName(mapName));
+    console_.print(leakFile);
     console_.print(kTraces);
-    console_.print(kStopEnd);
+    console_.print(kMessageEnd);
   }
   return true;
 }

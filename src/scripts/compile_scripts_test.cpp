@@ -203,8 +203,8 @@ TEST_F(CompileScriptsTest, TheFirstScriptThatCannotBeWrittenIsNamedAndNoneRuns) 
 }
 
 TEST_F(CompileScriptsTest, AKeyNotedBetweenTwoScriptsNamesTheOneThatEndedLast) {
-  // The first question, right after the BSP run, finds nothing; the key comes before the next.
-  host.keyAtQuestion = 1;
+  // The key comes once the BSP script has ended, while the tool looks for the leak file.
+  host.onExamine = [&](const std::string&) { host.keyNoted = true; };
 
   EXPECT_FALSE(compile.compileMap(kDir, kMap, 5));
 

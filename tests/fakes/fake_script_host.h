@@ -11,8 +11,7 @@
 
 // Keeps the scripts in memory and records every write, run and step, with the file's text at
 // each run. A run succeeds unless `outcomes` names another ending for its script. A key is noted
-// during the runs of the scripts in `interruptedDuring`, at the question `keyAtQuestion` (counted
-// from 0 in a step), or whenever a hook sets `keyNoted`.
+// during the runs of the scripts in `interruptedDuring`, or whenever a hook sets `keyNoted`.
 class FakeScriptHost final : public ScriptHost {
  public:
   struct Run {
@@ -38,13 +37,9 @@ class FakeScriptHost final : public ScriptHost {
   void beginStep() override {
     events.emplace_back("begin step");
     keyNoted = false;
-    questions_ = 0;
   }
   void endStep() override { events.emplace_back("end step"); }
-  bool interrupted() const override {
-    if (questions_++ == keyAtQuestion) keyNoted = true;
-    return keyNoted;
-  }
+  bool interrupted() const override { return keyNoted; }
   bool fileExists(const std::string& path) override {
     if (onExamine) onExamine(path);
     return existing.count(path) != 0;
@@ -59,15 +54,11 @@ class FakeScriptHost final : public ScriptHost {
   std::set<std::string> unwritable;
   std::map<std::string, RunOutcome> outcomes;
   std::set<std::string> interruptedDuring;
-  int keyAtQuestion = -1;
-  mutable bool keyNoted = false;
+  bool keyNoted = false;
   std::set<std::string> existing;           // paths of other files, such as a leak file
   std::map<std::string, FolderId> folders;  // folders by the paths that name them
   std::vector<std::string> events;
   std::vector<Run> runs;
   std::function<void(const std::string&)> onRun;
   std::function<void(const std::string&)> onExamine;
-
- private:
-  mutable int questions_ = 0;
 };

@@ -381,6 +381,7 @@ class ScriptsTest(ScriptsFixture):
         cases = [
             # working folder, stored directory, noted, exit status
             (elsewhere, game, True, 0),
+            (elsewhere, os.fsencode(self.root / "link to game"), True, 0),
             # The same folder by other names.
             (self.work, os.fsencode(self.root / "link to game"), False, 0),
             (self.work, game + b"/", False, 0),
@@ -514,7 +515,10 @@ class InterruptTest(ScriptsFixture):
         terminal.wait_for(crlf(harness.QUIT_QUESTION))
         after_key = terminal.screen[terminal.screen.rindex(self.WAITING) + len(self.WAITING):]
         self.assertEqual(after_key, b"^C" + crlf(harness.QUIT_QUESTION))
-        terminal.type(b"y\n")
+        # The key noted in the game is no key for the next compile.
+        terminal.answer([(b"", b"n\n"), (b"compile: ", b"other\n"), (b"Which num?: ", b"1\n")])
+        terminal.wait_for(crlf(harness.finished(1, "other") + harness.RUN_QUESTION))
+        terminal.answer([(b"", b"n\n"), (crlf(harness.QUIT_QUESTION), b"y\n")])
         self.assertEqual(terminal.status(), 0)
 
     def test_ctrl_c_at_a_prompt_ends_the_tool(self):
