@@ -29,8 +29,9 @@ CALL_LOG = r"C:\records\calls.log"
 # A game directory whose name cmd.exe would expand if the tool wrote its % signs unchanged.
 PERCENT_GAME_DIR = r"C:\Games\Q3 %OS% 100%"
 # A game directory with a letter outside ASCII, and its bytes as typed on the console: in the OEM
-# code page, which cmd.exe also reads the scripts in (437 here, see wine_env). In the ANSI code
-# page, 1252, the same byte is another character, so a path read as ANSI names no folder.
+# code page, 437 here (see wine_env), which is also the console's and the one Wine's cmd.exe reads
+# the scripts in (even after a chcp). In the ANSI code page, 1252, the same byte is another
+# letter, so a path read as ANSI names no folder.
 OEM_GAME_DIR = "C:\\Games\\Qu\u00e4ke"
 OEM_GAME_DIR_BYTES = OEM_GAME_DIR.encode("cp437")
 GAME_DIRS = (GAME_DIR, PERCENT_GAME_DIR, OEM_GAME_DIR)
