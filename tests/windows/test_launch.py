@@ -1,8 +1,11 @@
 """A yes at the run question starts quake3.exe through runmap.bat under Wine's cmd.exe, from
-the tool's place in <Quake III Arena>\\korvadune\\maps, as the users' README says."""
+the tool's place in <Quake III Arena>\\korvadune\\maps, as the users' README says; started
+elsewhere, the tool notes first that the game would not start in the game directory."""
+import ntpath
 import unittest
 
-from wine_session import GAME_DIR, run_tool
+import dialogue
+from wine_session import GAME_DIR, OEM_GAME_DIR_BYTES, WORK_DIR, run_tool
 
 GAME_ARGS = ["+set", "sv_pure", "0", "+set", "fs_game", "korvadune", "+set", "g_gametype", "0",
              "+devmap", "mymap"]
@@ -24,6 +27,46 @@ class LaunchTest(unittest.TestCase):
         # Line ends as CR LF, not the CR CR LF of the C runtime's text mode over our own CR; no
         # line end after the last line.
         self.assertEqual(session.files["runmap.bat"], b"cd..\r\ncd..\r\n" + game_line.encode())
+
+    def test_note_when_the_game_would_start_outside_the_game_directory(self):
+        note = dialogue.crlf("Note: the game starts two folders up from here, which is not the "
+                             "Quake III Arena directory; start this tool in its korvadune\\maps "
+                             "folder so that the game finds its data.\n")
+        elsewhere = r"C:\Elsewhere\a\b"
+        cases = [
+            # working folder, stored directory, noted, exit status
+            (elsewhere, b"C:\\Games\\Quake*III*Arena", True, 0),
+            # The same folder by other names.
+            (WORK_DIR, b"c:\\games\\QUAKE*III*ARENA", False, 0),
+            (WORK_DIR, b"C:\\Games\\Quake*III*Arena\\", False, 0),
+            # Found on disk by its bytes in the console's code page, as cmd.exe reads them.
+            (WORK_DIR, OEM_GAME_DIR_BYTES, True, 0),
+            # A directory that does not exist says nothing: the game's own error will. (Its
+            # compile fails: there is no map compiler.)
+            (elsewhere, b"C:\\Games\\No*Such*Dir", False, 1),
+        ]
+        for cwd, stored, noted, status in cases:
+            with self.subTest(cwd=cwd, stored=stored):
+                session = run_tool(b"1\nmymap\n1\ny\ny\n", stored, cwd=cwd)
+                # Right after the run answer's line end, before the interpreter's first prompt.
+                answered = dialogue.RUN_QUESTION + dialogue.END_LINE
+                launch = session.stdout[session.stdout.index(answered) + len(answered):]
+                self.assertTrue(launch.startswith((note if noted else b"") + b"\r\n"
+                                                  + cwd.encode() + b">cd.."), launch)
+                self.assertEqual(session.returncode, status)
+                games = [call.cwd for call in session.calls if call.program == "quake3.exe"]
+                self.assertEqual(games, [ntpath.dirname(ntpath.dirname(cwd))] if status == 0
+                                 else [])
+
+    def test_no_note_when_runmap_bat_cannot_be_written(self):
+        # Nothing is about to run, so where the game would start does not matter.
+        session = run_tool(b"1\nmymap\n1\ny\ny\n", b"C:\\Games\\Quake*III*Arena",
+                           folders=["runmap.bat"], cwd=r"C:\Elsewhere\a\b")
+        self.assertTrue(session.stdout.endswith(
+            dialogue.RUN_QUESTION + dialogue.END_LINE
+            + b"Cannot run the map: runmap.bat could not be written.\r\n"
+            + dialogue.QUIT_QUESTION), session.stdout)
+        self.assertEqual([call.program for call in session.calls], ["q3map.exe"])
 
 
 if __name__ == "__main__":

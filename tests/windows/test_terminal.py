@@ -1,10 +1,11 @@
-"""The .exe on a terminal, where Wine gives it a console: Ctrl+C during a compile, and a window
-that would close with the tool."""
+"""The .exe on a terminal, where Wine gives it a console: Ctrl+C during a compile, a window that
+would close with the tool, and a game directory typed with a letter outside ASCII."""
 import re
 import unittest
 
 import dialogue
-from wine_session import GAME_DIR, Terminal
+from wine_session import (GAME_DIR, OEM_GAME_DIR, OEM_GAME_DIR_BYTES, WORK_DIR, Terminal,
+                          unix_path)
 
 STORED_GAME_DIR = b"C:\\Games\\Quake*III*Arena"
 MAP_PATH = GAME_DIR + r"\korvadune\maps\mymap"
@@ -45,6 +46,23 @@ class TerminalTest(unittest.TestCase):
         terminal.wait_for(b"x")
         self.assertIsNone(terminal.process.poll())
         terminal.type(b"\r")
+        self.assertEqual(terminal.status(), 1)
+
+    def test_leak_in_a_game_directory_typed_with_a_letter_outside_ascii(self):
+        # The terminal speaks UTF-8; the console hands the tool the letter in its code page.
+        terminal = Terminal(self)
+        terminal.answer([(b"Directory: ", OEM_GAME_DIR.encode() + b"\r"),
+                         (b"Which num?: ", b"1\r"), (b"compile: ", b"leak\r"),
+                         (b"Which num?: ", b"4\r")])
+        terminal.wait_for(dialogue.RUN_QUESTION)
+        self.assertEqual((unix_path(WORK_DIR) / "zelkdir.dat").read_bytes(), OEM_GAME_DIR_BYTES)
+        self.assertEqual(terminal.q3map_args(), [[OEM_GAME_DIR + r"\korvadune\maps\leak"]])
+        self.assertIn(dialogue.crlf("\nCompiling leak stopped: the map leaks.\nleak.lin, beside "
+                                    "the map, traces the leak; load it in the map editor as a "
+                                    "pointfile.\n\n") + dialogue.RUN_QUESTION, terminal.screen)
+        terminal.type(b"n\r")
+        terminal.wait_for(dialogue.QUIT_QUESTION)
+        terminal.type(b"y\r")
         self.assertEqual(terminal.status(), 1)
 
 

@@ -1,8 +1,9 @@
 """Runs the Windows build under a Wine prefix of the tests' own.
 
-The prefix's C: drive holds the game directory C:\\Games\\Quake III Arena, whose q3map.exe and
-quake3.exe are recorders. The tool runs where its users put it, in the game directory's
-korvadune\\maps. Each session starts from an empty maps folder and an empty log of calls.
+The prefix's C: drive holds the game directory C:\\Games\\Quake III Arena, and others, whose
+q3map.exe and quake3.exe are recorders. The tool runs where its users put it, in the game
+directory's korvadune\\maps, unless a session says otherwise. Each session starts from an empty
+working folder, empty maps folders and an empty log of calls.
 
 `python3 -m wine_session up` creates the prefix and installs the recorders; `down` stops the
 prefix's wineserver so that no Wine process outlives the tests.
@@ -27,6 +28,13 @@ WORK_DIR = GAME_DIR + r"\korvadune\maps"
 CALL_LOG = r"C:\records\calls.log"
 # A game directory whose name cmd.exe would expand if the tool wrote its % signs unchanged.
 PERCENT_GAME_DIR = r"C:\Games\Q3 %OS% 100%"
+# A game directory with a letter outside ASCII, and its bytes as typed on the console: in the OEM
+# code page, 437 here (see wine_env), which is also the console's and the one Wine's cmd.exe reads
+# the scripts in (even after a chcp). In the ANSI code page, 1252, the same byte is another
+# letter, so a path read as ANSI names no folder.
+OEM_GAME_DIR = "C:\\Games\\Qu\u00e4ke"
+OEM_GAME_DIR_BYTES = OEM_GAME_DIR.encode("cp437")
+GAME_DIRS = (GAME_DIR, PERCENT_GAME_DIR, OEM_GAME_DIR)
 
 # A hang guard only; a session takes a few seconds.
 SESSION_TIMEOUT = 180
@@ -64,7 +72,9 @@ def wine_env(**extra):
     # cmd.exe must come from the prefix's own COMSPEC, and no window may open.
     for name in ("COMSPEC", "DISPLAY", "WAYLAND_DISPLAY"):
         env.pop(name, None)
-    env.update(WINEPREFIX=str(prefix()), WINEDEBUG="-all",
+    # The prefix's code pages follow the Unix locale; C gives ANSI 1252 and OEM 437, whichever
+    # locale the machine has.
+    env.update(WINEPREFIX=str(prefix()), WINEDEBUG="-all", LC_ALL="C.UTF-8",
                WINEDLLOVERRIDES="mscoree,mshtml=", **extra)
     return env
 
@@ -79,9 +89,11 @@ def up():
         prefix().parent.mkdir(parents=True, exist_ok=True)
         _wine(["wineboot", "-i"], check=True)
     recorder = required_env("VMC_RECORDER")
-    for game_dir in (GAME_DIR, PERCENT_GAME_DIR):
+    for game_dir in GAME_DIRS:
         tools = unix_path(game_dir + r"\tools")
         tools.mkdir(parents=True, exist_ok=True)
+        # Where the map compiler leaves a leak file.
+        unix_path(game_dir + r"\korvadune\maps").mkdir(parents=True, exist_ok=True)
         shutil.copyfile(recorder, tools / "q3map.exe")
         shutil.copyfile(recorder, unix_path(game_dir + r"\quake3.exe"))
     # The interpreter that the tool's system() call will start.
@@ -150,9 +162,12 @@ def _empty_folder(folder):
             entry.unlink()
 
 
-def _prepare(settings, extra_files, folders):
-    """Empties the maps folder and the log of calls, then puts the session's files in place."""
-    work = unix_path(WORK_DIR)
+def _prepare(settings, extra_files, folders, cwd=WORK_DIR):
+    """Empties the working folder, the maps folders and the log of calls, then puts the session's
+    files in the working folder."""
+    for game_dir in GAME_DIRS:
+        _empty_folder(unix_path(game_dir + r"\korvadune\maps"))
+    work = unix_path(cwd)
     _empty_folder(work)
     _empty_folder(unix_path(r"C:\records"))
     if settings is not None:
@@ -165,16 +180,17 @@ def _prepare(settings, extra_files, folders):
 
 
 def run_tool(stdin, settings=None, extra_files=None, args=(), env=None, folders=(),
-             comspec=None):
-    """One session of the .exe in WORK_DIR with `args`; stdin fed through a pipe when it is
-    bytes, else an open file.
+             comspec=None, cwd=WORK_DIR):
+    """One session of the .exe in the folder `cwd` with `args`; stdin fed through a pipe when it
+    is bytes, else an open file.
 
     `settings` is the content of zelkdir.dat before the run (None: a first run);
     `extra_files` maps names to paths copied into the working directory; `folders` names
     folders made there, in the way of a file the tool would write; `env` adds variables;
-    `comspec` is the COMSPEC that the tool sees in place of the prefix's.
+    `comspec` is the COMSPEC that the tool sees in place of the prefix's; `cwd` is a folder on
+    the prefix's C: drive, made when missing.
     """
-    work = _prepare(settings, extra_files, folders)
+    work = _prepare(settings, extra_files, folders, cwd)
     feed = {"input": stdin} if isinstance(stdin, bytes) else {"stdin": stdin}
     command = [_tool("wine"), required_env("VMC_EXE"), *args]
     if comspec is not None:
