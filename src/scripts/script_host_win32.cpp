@@ -11,6 +11,7 @@
 namespace {
 
 constexpr const char* kInterpreterVariable = "COMSPEC";
+constexpr const char* kLocalInterpreter = ".\\cmd.exe";
 constexpr const char* kInterpreter = "cmd.exe";
 
 // Set on the thread that the console starts for the handler, read by the main flow.
@@ -35,16 +36,26 @@ std::wstring asInterpreterReadsIt(const std::string& path) {
   return wide;
 }
 
-// Starts `program` with "/c" and the script's name, handles inherited as system() has them, and
-// waits for it; how it ended, or nothing when it cannot start.
-std::optional<RunOutcome> runInterpreter(const std::string& program, const std::string& name,
-                                         bool searchPath) {
+// Where `program` lies along PATH; nothing when it is not there.
+std::optional<std::string> alongPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string found(MAX_PATH, '\0');
+  const DWORD length =
+      path == nullptr ? 0 : SearchPathA(path, program, nullptr, MAX_PATH, found.data(), nullptr);
+  if (length == 0 || length >= MAX_PATH) return std::nullopt;
+  found.resize(length);
+  return found;
+}
+
+// Starts `program` (a path; nothing is searched) with "/c" and the script's name, handles
+// inherited as system() has them, and waits for it; how it ended, or nothing when it cannot start.
+std::optional<RunOutcome> runInterpreter(const std::string& program, const std::string& name) {
   std::string commandLine = "\"" + program + "\" /c " + name;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (CreateProcessA(searchPath ? nullptr : program.c_str(), commandLine.data(), nullptr, nullptr,
-                     TRUE, 0, nullptr, nullptr, &startup, &process) == 0) {
+  if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     nullptr, &startup, &process) == 0) {
     return std::nullopt;
   }
   CloseHandle(process.hThread);
@@ -59,15 +70,20 @@ std::optional<RunOutcome> runInterpreter(const std::string& program, const std::
 
 }  // namespace
 
-// Does what the C runtime's system() does: the interpreter named by COMSPEC, else cmd.exe as
-// Windows searches for it. system() itself cannot be used: its -1 stands both for an interpreter
-// that could not start and for one that ended with -1, and errno does not tell them apart (Wine's
-// C runtime leaves ENOENT after every run).
+// Does what the C runtime's system() does: the interpreter named by COMSPEC, else cmd.exe in the
+// working directory, then along PATH. system() itself cannot be used: its -1 stands both for an
+// interpreter that could not start and for one that ended with -1, and errno does not tell them
+// apart (Wine's C runtime leaves ENOENT after every run).
 RunOutcome SystemScriptHost::runCommand(const std::string& name) {
   std::optional<RunOutcome> outcome;
   const char* comspec = std::getenv(kInterpreterVariable);
-  if (comspec != nullptr && *comspec != '\0') outcome = runInterpreter(comspec, name, false);
-  if (!outcome) outcome = runInterpreter(kInterpreter, name, true);
+  if (comspec != nullptr && *comspec != '\0') outcome = runInterpreter(comspec, name);
+  if (!outcome) outcome = runInterpreter(kLocalInterpreter, name);
+  if (!outcome) {
+    if (const std::optional<std::string> found = alongPath(kInterpreter)) {
+      outcome = runInterpreter(*found, name);
+    }
+  }
   return outcome.value_or(RunOutcome{RunOutcome::Ending::kNoInterpreter, 0});
 }
 

@@ -7,7 +7,7 @@ import re
 import unittest
 
 import dialogue
-from wine_session import GAME_DIR, run_tool
+from wine_session import GAME_DIR, required_env, run_tool
 
 STORED_GAME_DIR = b"C:\\Games\\Quake*III*Arena"
 MAP_PATH = GAME_DIR + r"\korvadune\maps\mymap"
@@ -94,6 +94,13 @@ class FailureTest(unittest.TestCase):
         self.assertEqual(session.q3map_args(), [[MAP_PATH], ["-vis", MAP_PATH]])
         self.assertIn(dialogue.finished(3, "mymap"), session.stdout)
         self.assertEqual(session.returncode, 0)
+
+        # A cmd.exe in the working directory comes before the one along PATH.
+        session = run_tool(b"1\nmymap\n1\nn\ny\n", STORED_GAME_DIR,
+                           {"cmd.exe": required_env("VMC_RECORDER")},
+                           comspec=r"C:\nowhere\cmd.exe")
+        self.assertEqual([(call.program, call.args) for call in session.calls],
+                         [("cmd.exe", ["/c", "zelkcbsp.bat"])])
 
     def test_lone_carriage_return_reaches_the_tool_untranslated(self):
         # The C runtime's text mode would turn CR CR LF into CR LF, and the tool's own reading

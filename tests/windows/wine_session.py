@@ -198,7 +198,9 @@ def run_tool(stdin, settings=None, extra_files=None, args=(), env=None, folders=
         # it for the tool.
         assert not args
         exe = "Z:" + required_env("VMC_EXE").replace("/", "\\")
-        command = [_tool("wine"), "cmd", "/c", "set", f"COMSPEC={comspec}&&", exe]
+        # By its full path: a cmd.exe in the working folder must be left to the tool to find.
+        command = [_tool("wine"), r"C:\windows\system32\cmd.exe", "/c", "set",
+                   f"COMSPEC={comspec}&&", exe]
     run = subprocess.run(command, cwd=work,
                          capture_output=True, timeout=SESSION_TIMEOUT,
                          env=wine_env(VMC_RECORDER_LOG=CALL_LOG, **(env or {})), **feed)
