@@ -162,7 +162,7 @@ Ran runScripts(Console& console, ScriptHost& host, const Preset& preset, const s
     if (!outcome.succeeded()) return stopped(console, mapName, failure(script.name, outcome));
     if (&script == &kBsp) {
       // The path as the BSP script names it; the stage deleted any older leak file first.
-      leaked = host.fileExists(gameDir + kMapsFolder + leakFile);
+      leaked = host.fileExists(std::string(gameDir).append(kMapsFolder).append(leakFile));
       // Vis needs the portals that a leaking map does not get; a BSP alone still loads.
       const bool moreFollow = i + 1 < preset.scripts.size() && preset.scripts[i + 1] != nullptr;
       if (leaked && moreFollow) return stopped(console, mapName, kLeaks + leakFile + kTraces);

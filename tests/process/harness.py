@@ -3,7 +3,6 @@
 import fcntl
 import os
 import pty
-import select
 import subprocess
 import tempfile
 import termios
@@ -14,6 +13,7 @@ from dialogue_texts import (ACTION_MENU, ACTION_NOT_VALID, CHANGE_DIR, COMPILE_M
                             FIRST_RUN, MAP_NAME_TOO_LONG, MAP_PROMPT, QUIT_NOT_VALID,
                             QUIT_QUESTION, RUN_NOT_VALID, RUN_QUESTION, SELECTED, crlf,
                             finished)
+from terminal_screen import TerminalScreen
 
 EXE = os.environ.get("VMC_EXE", "")
 
@@ -64,15 +64,12 @@ class ToolTestCase(unittest.TestCase):
         return done.stdout
 
 
-class Terminal:
+class Terminal(TerminalScreen):
     """The tool on a pseudo-terminal of its own that is its controlling terminal, as in a console
     window: a typed Ctrl+C there sends SIGINT to the tool and to whatever it runs."""
 
-    HANG_GUARD_SECONDS = 60  # only turns a hang into a failure
-
     def __init__(self, test, cwd, env, preexec_fn=None):
-        self.test = test
-        self.controller, terminal = pty.openpty()
+        controller, terminal = pty.openpty()
 
         def take_terminal():
             # The new session has no controlling terminal until it claims one.
@@ -80,34 +77,9 @@ class Terminal:
             if preexec_fn is not None:
                 preexec_fn()
 
-        self.process = subprocess.Popen([EXE], stdin=terminal, stdout=terminal, stderr=terminal,
-                                        cwd=cwd, env=env, start_new_session=True,
-                                        preexec_fn=take_terminal)
+        process = subprocess.Popen([EXE], stdin=terminal, stdout=terminal, stderr=terminal,
+                                   cwd=cwd, env=env, start_new_session=True,
+                                   preexec_fn=take_terminal)
         os.close(terminal)
-        test.addCleanup(os.close, self.controller)
-        test.addCleanup(self.process.kill)
-        self.screen = b""
-
-    def wait_for(self, text):
-        """Reads the screen until it ends with `text`; the tool gets no answer before that."""
-        while not self.screen.endswith(text):
-            ready, _, _ = select.select([self.controller], [], [], self.HANG_GUARD_SECONDS)
-            self.test.assertTrue(ready, "waiting for %r, the screen shows %r" % (text, self.screen))
-            try:
-                chunk = os.read(self.controller, 4096)
-            except OSError:  # the tool has ended and closed the terminal
-                chunk = b""
-            self.test.assertTrue(chunk, "the tool ended before showing %r: %r" % (text, self.screen))
-            self.screen += chunk
-
-    def type(self, keys):
-        os.write(self.controller, keys)
-
-    def answer(self, dialogue):
-        """Waits for each prompt in turn and types its answer."""
-        for prompt, keys in dialogue:
-            self.wait_for(prompt)
-            self.type(keys)
-
-    def status(self):
-        return self.process.wait(timeout=self.HANG_GUARD_SECONDS)
+        super().__init__(test, controller, process, hang_guard_seconds=60)
+        test.addCleanup(process.kill)

@@ -13,7 +13,6 @@ import os
 import pathlib
 import pty
 import re
-import select
 import shutil
 import struct
 import subprocess
@@ -22,6 +21,8 @@ import tempfile
 import termios
 import tty
 from dataclasses import dataclass, field
+
+from terminal_screen import TerminalScreen
 
 GAME_DIR = r"C:\Games\Quake III Arena"
 WORK_DIR = GAME_DIR + r"\korvadune\maps"
@@ -221,56 +222,28 @@ def _as_text(drawn):
     return _DRAWING.sub(replace, drawn)
 
 
-class Terminal:
+class Terminal(TerminalScreen):
     """The .exe in WORK_DIR on a pseudo-terminal, where Wine gives it a console of its own (with
     pipes it has none). The terminal is raw, so that Wine's console alone handles keys and
     line ends: Enter is typed as CR. `screen` holds what was drawn, as text."""
 
     def __init__(self, test, settings=None, env=None, folders=()):
-        self.test = test
         work = _prepare(settings, None, folders)
-        self.controller, terminal = pty.openpty()
+        controller, terminal = pty.openpty()
         tty.setraw(terminal)
         # Wide and tall enough that no line of a session wraps or scrolls the drawn screen.
         fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 200, 250, 0, 0))
-        self.process = subprocess.Popen(
+        process = subprocess.Popen(
             [_tool("wine"), required_env("VMC_EXE")], stdin=terminal, stdout=terminal,
             stderr=terminal, cwd=work, start_new_session=True,
             env=wine_env(VMC_RECORDER_LOG=CALL_LOG, **(env or {})))
         os.close(terminal)
-        test.addCleanup(os.close, self.controller)
+        super().__init__(test, controller, process, SESSION_TIMEOUT)
         test.addCleanup(self._end)
-        self._drawn = b""
-        self._seen = 0  # where the next wait_for looks from
 
     @property
     def screen(self):
-        return _as_text(self._drawn)
-
-    def wait_for(self, text):
-        """Reads the screen until `text` appears after what the last wait found."""
-        while text not in self.screen[self._seen:]:
-            ready, _, _ = select.select([self.controller], [], [], SESSION_TIMEOUT)
-            self.test.assertTrue(ready, f"waiting for {text!r}, the screen shows {self.screen!r}")
-            try:
-                chunk = os.read(self.controller, 4096)
-            except OSError:  # every program on the terminal has ended
-                chunk = b""
-            self.test.assertTrue(chunk, f"ended before showing {text!r}: {self.screen!r}")
-            self._drawn += chunk
-        self._seen = self.screen.index(text, self._seen) + len(text)
-
-    def type(self, keys):
-        os.write(self.controller, keys)
-
-    def answer(self, dialogue):
-        """Waits for each prompt in turn and types its answer."""
-        for prompt, keys in dialogue:
-            self.wait_for(prompt)
-            self.type(keys)
-
-    def status(self):
-        return self.process.wait(timeout=SESSION_TIMEOUT)
+        return _as_text(self.drawn)
 
     def q3map_args(self):
         return [call.args for call in _read_calls(unix_path(CALL_LOG))
