@@ -155,6 +155,10 @@ std::optional<std::string> undoubled(std::string_view text) {
   return plain;
 }
 
+bool endsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
 bool hasWhitespace(std::string_view text) {
   for (const char ch : text) {
     if (isWhitespace(static_cast<unsigned char>(ch))) return true;
@@ -299,11 +303,14 @@ class CheckingScriptHost final : public ScriptHost {
     }
     compileStopped_ = !launch && (!outcome.succeeded() || keyNoted_);
     if (compileStopped_) anyCompileFailed_ = true;
+    lastExitCode_ = outcome.ending == RunOutcome::Ending::kExited && outcome.code != 0;
     return outcome;
   }
   void beginStep() override {
     check(!inStep_, "a step begun twice");
     inStep_ = true;
+    stepBegun_ = true;
+    lastRun_.clear();
     keyNoted_ = false;
   }
   void endStep() override {
@@ -311,17 +318,30 @@ class CheckingScriptHost final : public ScriptHost {
     inStep_ = false;
   }
   bool interrupted() const override { return keyNoted_; }
-  // Asked for the leak file after a BSP run: a leak when the input says so.
-  bool fileExists(const std::string& path) override {
+  // Asked for the leak file after a BSP run (a leak when the input says so), for the map compiler
+  // after a typed directory or a compile script that exited with a code, and for the game after
+  // runmap.bat did; nowhere else.
+  PathState lookUp(const std::string& path) override {
+    if (endsWith(path, kToolPath)) {
+      const bool afterDialogue = !inStep_ && !stepBegun_;
+      const bool afterStage = inStep_ && lastRun_ != "runmap.bat" && lastExitCode_ && !keyNoted_;
+      check(afterDialogue || afterStage,
+            "the compiler looked for other than after a typed directory or a failed stage");
+      return count() ? PathState::kMissing : PathState::kFile;
+    }
+    if (endsWith(path, kGamePath)) {
+      check(inStep_ && lastRun_ == "runmap.bat" && lastExitCode_ && !keyNoted_,
+            "the game looked for other than after runmap.bat exited with a code");
+      return count() ? PathState::kMissing : PathState::kFile;
+    }
     check(inStep_ && lastRun_ == "zelkcbsp.bat", "a leak looked for other than after a BSP run");
-    check(path.size() > 4 && path.compare(path.size() - 4, 4, ".lin") == 0 &&
-              path.find("\\korvadune\\maps\\") != std::string::npos,
+    check(endsWith(path, ".lin") && path.find("\\korvadune\\maps\\") != std::string::npos,
           "a leak file looked for elsewhere than beside the map");
     const bool leaks = count();
     // With vis to follow, the preset stops there and the compile fails.
     compileStopped_ = leaks;
     anyCompileFailed_ = anyCompileFailed_ || (leaks && moreStages_);
-    return leaks;
+    return leaks ? PathState::kFile : PathState::kMissing;
   }
   std::optional<FolderId> folderId(const std::string& /*path*/) override { return std::nullopt; }
 
@@ -342,6 +362,8 @@ class CheckingScriptHost final : public ScriptHost {
   std::size_t bound_;
   std::size_t calls_ = 0;
   bool inStep_ = false;
+  bool stepBegun_ = false;     // directories are typed only before the first compile
+  bool lastExitCode_ = false;  // the last run exited with a code other than 0
   bool keyNoted_ = false;
   bool compileRefused_ = false;
   bool moreStages_ = false;  // the compile step wrote scripts besides the BSP one

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "flow/console.h"
+#include "scripts/script_host.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ bool isNo(char answer) {
 MainFlow::MainFlow(Console& console, OutputStream& errors, SettingsFile& settings, ScriptHost& host)
     : console_(console),
       errors_(errors),
-      store_(console, settings),
+      store_(console, settings, host),
       compile_(console, host),
       launch_(console, host) {}
 

@@ -6,18 +6,18 @@
 #include <string>
 
 #include "flow/console.h"
+#include "scripts/game_paths.h"
 #include "scripts/script_host.h"
 
 namespace {
 
 constexpr const char* kQuote = "\"";
-constexpr const char* kCompilerPath = "\\tools\\q3map.exe";
-constexpr const char* kMapsFolder = "\\korvadune\\maps\\";
 constexpr const char* kCannotCompile =
     "\nCannot compile: a map name or Quake III Arena directory may not contain a double "
     "quote.\n";
 
-// A preset that stops: "\nCompiling ", the map, " stopped: ", why, kMessageEnd.
+// A preset that stops: "\nCompiling ", the map, " stopped: ", why, kWhyEnd, what was found out
+// about it, "\n".
 constexpr const char* kStopStart = "\nCompiling ";
 constexpr const char* kStopMiddle = " stopped: ";
 constexpr const char* kNotWritten = " could not be written";
@@ -25,7 +25,11 @@ constexpr const char* kInterrupted = " was interrupted";
 constexpr const char* kExitedWith = " ended with exit code ";
 constexpr const char* kEndedBySignal = " was ended by signal ";
 constexpr const char* kNoInterpreter = "no command interpreter could be started to run ";
+constexpr const char* kWhyEnd = ".\n";
 constexpr const char* kMessageEnd = ".\n\n";
+// A stage that failed for want of the map compiler: the interpreter's own code (9009 on Windows)
+// does not tell the author that the directory is wrong.
+constexpr const char* kNoCompiler = "There is no map compiler at ";
 
 // A map that leaks: the BSP stage leaves the leak's path in "<map>.lin" beside the map and still
 // ends with 0, so only that file tells. The author loads it in the map editor to find the hole.
@@ -63,7 +67,7 @@ constexpr Script kLightExtra{"zelkclight.bat", " ", {"-light", "-extra"}};
 struct Preset {
   const char* selection;
   std::array<const Script*, kMaxScripts> scripts;  // written, then run, in this order
-  // Completion message: start, the map name, " into ", the map name again if namedTwice, end.
+  // Completion message: start, the map name, " into ", the map's stem if namedTwice, end.
   const char* completionStart;
   bool namedTwice;
   const char* completionEnd;
@@ -97,24 +101,17 @@ constexpr std::array<Preset, 5> kPresets{{
      ".bsp with a full vis\nand light -extra performed.\n\n"},
 }};
 
+// The map keeps its name as typed: the compiler needs the extension to load "box.map".
 std::string scriptText(const Script& script, const std::string& gameDir,
                        const std::string& mapName) {
   std::string text = script.lead;
-  text += kQuote + gameDir + kCompilerPath + kQuote;
+  text += kQuote + escapeForScript(inGameDir(gameDir, kCompilerPath)) + kQuote;
   for (const char* option : script.switches) {
     if (option != nullptr) text += std::string(" ") + kQuote + option + kQuote;
   }
-  text += std::string(" ") + kQuote + gameDir + kMapsFolder + mapName + kQuote;
+  text += std::string(" ") + kQuote + escapeForScript(inGameDir(gameDir, kMapsFolder) + mapName) +
+          kQuote;
   return text;
-}
-
-// The leak file's name as the user knows it: the map name with its extension, if any, replaced,
-// as the map compiler does it.
-std::string leakFileName(const std::string& mapName) {
-  const std::size_t dot = mapName.rfind('.');
-  const bool hasExtension =
-      dot != std::string::npos && mapName.find_first_of("\\/", dot) == std::string::npos;
-  return mapName.substr(0, hasExtension ? dot : std::string::npos) + kLeakExtension;
 }
 
 // Why the script's run stops the preset.
@@ -132,14 +129,26 @@ std::string failure(const char* script, const RunOutcome& outcome) {
 
 enum class Ran { kStopped, kCompleted, kLeaked };
 
-// Prints "\nCompiling MAP stopped: WHY.\n\n" in place of the completion message.
-Ran stopped(Console& console, const std::string& mapName, const std::string& why) {
+// Prints "\nCompiling MAP stopped: WHY.\n", what was `found` out about it, and "\n" in place of
+// the completion message.
+Ran stopped(Console& console, const std::string& mapName, const std::string& why,
+            const std::string& found = {}) {
   console.print(kStopStart);
   console.print(mapName);
   console.print(kStopMiddle);
   console.print(why);
-  console.print(kMessageEnd);
+  console.print(kWhyEnd);
+  console.print(found);
+  console.print('\n');
   return Ran::kStopped;
+}
+
+// What a stage that ended with an exit code other than 0 may be owed to: no map compiler in the
+// directory. Empty when the compiler is there, or when the system cannot tell.
+std::string missingCompiler(PathLookup& paths, const std::string& gameDir) {
+  const std::string compiler = inGameDir(gameDir, kCompilerPath);
+  if (paths.lookUp(compiler) != PathState::kMissing) return {};
+  return missingProgramAdvice(kNoCompiler, compiler, gameDir);
 }
 
 // Runs the preset's scripts in order, in one step, until one stops the preset and says why.
@@ -159,10 +168,14 @@ Ran runScripts(Console& console, ScriptHost& host, const Preset& preset, const s
     // Whatever its exit code, the key ended the script or broke what it made.
     if (host.interrupted()) return stopped(console, mapName, ended + std::string(kInterrupted));
     // A later stage works on what the one before produced, and "Finished" would be untrue.
-    if (!outcome.succeeded()) return stopped(console, mapName, failure(script.name, outcome));
+    if (!outcome.succeeded()) {
+      const bool exited = outcome.ending == RunOutcome::Ending::kExited;
+      return stopped(console, mapName, failure(script.name, outcome),
+                     exited ? missingCompiler(host, gameDir) : std::string());
+    }
     if (&script == &kBsp) {
       // The path as the BSP script names it; the stage deleted any older leak file first.
-      leaked = host.fileExists(std::string(gameDir).append(kMapsFolder).append(leakFile));
+      leaked = host.lookUp(inGameDir(gameDir, kMapsFolder) + leakFile) == PathState::kFile;
       // Vis needs the portals that a leaking map does not get; a BSP alone still loads.
       const bool moreFollow = i + 1 < preset.scripts.size() && preset.scripts[i + 1] != nullptr;
       if (leaked && moreFollow) return stopped(console, mapName, kLeaks + leakFile + kTraces);
@@ -211,8 +224,6 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
     return false;
   }
   const Preset& preset = kPresets[static_cast<std::size_t>(option - 1)];
-  const std::string dir = escapeForScript(gameDir);
-  const std::string map = escapeForScript(mapName);
 
   console_.print(preset.selection);
   // Every script is on disk before the first one runs; an old one left in place of a script that
@@ -220,7 +231,8 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
   const char* unwritten = nullptr;
   for (const Script* script : preset.scripts) {
     if (script == nullptr) continue;
-    if (!host_.writeScript(script->name, scriptText(*script, dir, map)) && unwritten == nullptr) {
+    if (!host_.writeScript(script->name, scriptText(*script, gameDir, mapName)) &&
+        unwritten == nullptr) {
       unwritten = script->name;
     }
   }
@@ -229,13 +241,14 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
     return false;
   }
 
-  const std::string leakFile = leakFileName(mapName);
+  // The name as the author knows it; the stem, as the map compiler names what it writes.
+  const std::string leakFile = mapStem(mapName) + kLeakExtension;
   const Ran ran = runScripts(console_, host_, preset, gameDir, mapName, leakFile);
   if (ran == Ran::kStopped) return false;
   console_.print(preset.completionStart);
   console_.print(mapName);
   console_.print(kInto);
-  if (preset.namedTwice) console_.print(mapName);
+  if (preset.namedTwice) console_.print(mapStem(mapName));
   console_.print(preset.completionEnd);
   if (ran == Ran::kLeaked) {
     console_.print(kLeakNote);

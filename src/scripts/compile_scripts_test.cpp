@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -204,7 +205,7 @@ TEST_F(CompileScriptsTest, TheFirstScriptThatCannotBeWrittenIsNamedAndNoneRuns) 
 
 TEST_F(CompileScriptsTest, AKeyNotedBetweenTwoScriptsNamesTheOneThatEndedLast) {
   // The key comes once the BSP script has ended, while the tool looks for the leak file.
-  host.onExamine = [&](const std::string&) { host.keyNoted = true; };
+  host.onLookUp = [&](const std::string&) { host.keyNoted = true; };
 
   EXPECT_FALSE(compile.compileMap(kDir, kMap, 5));
 
@@ -224,7 +225,7 @@ TEST(CompileScriptsLeak, ALeakStopsEveryPresetButBspAloneAfterTheBspScript) {
     FakeOutput output;
     Console console(input, output);
     FakeScriptHost host;
-    host.existing.insert(R"(C:\Quake III Arena\korvadune\maps\mymap.lin)");
+    host.paths[R"(C:\Quake III Arena\korvadune\maps\mymap.lin)"] = PathState::kFile;
 
     const bool completed = CompileScripts(console, host).compileMap(kDir, kMap, preset.option);
     console.flushOutput();
@@ -261,16 +262,17 @@ TEST_F(CompileScriptsTest, TheLeakFileIsLookedForWhereTheCompilerWritesIt) {
        R"(old.maps\leak.lin)"},
       {R"(C:\Q3)", "old.maps/leak", R"(C:\Q3\korvadune\maps\old.maps/leak.lin)",
        "old.maps/leak.lin"},
-      // The path as the interpreter reads it: percent signs single.
-      {R"(C:\100% Q3\)", "50%off", R"(C:\100% Q3\\korvadune\maps\50%off.lin)", "50%off.lin"},
+      // The path as the interpreter reads it: percent signs single, one backslash at the join.
+      {R"(C:\100% Q3\)", "50%off", R"(C:\100% Q3\korvadune\maps\50%off.lin)", "50%off.lin"},
+      {R"(C:\Q3\\/)", "leak", R"(C:\Q3\korvadune\maps\leak.lin)", "leak.lin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.map);
     host = FakeScriptHost();
     output.writes.clear();
     std::vector<std::string> examined;
-    host.onExamine = [&](const std::string& path) { examined.push_back(path); };
-    host.existing.insert(c.path);
+    host.onLookUp = [&](const std::string& path) { examined.push_back(path); };
+    host.paths[c.path] = PathState::kFile;
 
     EXPECT_FALSE(compile.compileMap(c.dir, c.map, 3));
 
@@ -281,18 +283,83 @@ TEST_F(CompileScriptsTest, TheLeakFileIsLookedForWhereTheCompilerWritesIt) {
 }
 
 TEST_F(CompileScriptsTest, NoLeakIsLookedForAfterABspScriptThatFailedOrWasInterrupted) {
-  host.existing.insert(R"(C:\Quake III Arena\korvadune\maps\mymap.lin)");
-  host.onExamine = [](const std::string& path) { ADD_FAILURE() << "looked for " << path; };
+  host.paths[R"(C:\Quake III Arena\korvadune\maps\mymap.lin)"] = PathState::kFile;
   host.outcomes["zelkcbsp.bat"] = {RunOutcome::Ending::kExited, 1};
   EXPECT_FALSE(compile.compileMap(kDir, kMap, 4));
+  // Only the compiler, for what the exit code may be owed to.
+  EXPECT_EQ(host.lookedUp, std::vector<std::string>{R"(C:\Quake III Arena\tools\q3map.exe)"});
+  host.lookedUp.clear();
   host.outcomes.clear();
   host.interruptedDuring.insert("zelkcbsp.bat");
   EXPECT_FALSE(compile.compileMap(kDir, kMap, 1));
+  EXPECT_TRUE(host.lookedUp.empty());
   EXPECT_EQ(shown(),
             "\r\nBSP-Vis-Light option selected...\r\n"
             "\r\nCompiling mymap stopped: zelkcbsp.bat ended with exit code 1.\r\n\r\n"
             "\r\nBSP option selected...\r\n"
             "\r\nCompiling mymap stopped: zelkcbsp.bat was interrupted.\r\n\r\n");
+}
+
+TEST_F(CompileScriptsTest, AStageThatExitedWithACodeSaysWhenTheCompilerIsMissing) {
+  const std::string compiler = R"(C:\Q3\tools\q3map.exe)";
+  const std::string noCompiler =
+      R"(There is no map compiler at C:\Q3\tools\q3map.exe; if C:\Q3\/ is not your Quake III )"
+      "Arena directory, start the tool again and choose 2 to change it.\r\n";
+  struct Case {
+    PathState compiler;
+    bool told;
+  };
+  // A folder in its place is missing too; what the system cannot tell claims nothing.
+  const Case cases[] = {
+      {PathState::kMissing, true}, {PathState::kFile, false}, {PathState::kUnknown, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.compiler));
+    host = FakeScriptHost();
+    output.writes.clear();
+    host.paths[compiler] = c.compiler;
+    host.outcomes["zelkcvis.bat"] = {RunOutcome::Ending::kExited, 9009};
+
+    // The directory as typed, trailing separators and all; the path as the scripts name it.
+    EXPECT_FALSE(compile.compileMap(R"(C:\Q3\/)", kMap, 4));
+
+    // After the exit code, which stays as it is: what happened, then what was found.
+    EXPECT_EQ(shown(),
+              "\r\nBSP-Vis-Light option selected...\r\n"
+              "\r\nCompiling mymap stopped: zelkcvis.bat ended with exit code 9009.\r\n" +
+                  (c.told ? noCompiler : "") + "\r\n");
+  }
+}
+
+TEST_F(CompileScriptsTest, TheCompilerIsLookedForOnlyAfterAStageExitedWithACode) {
+  const std::string compiler = R"(C:\Quake III Arena\tools\q3map.exe)";
+  const std::pair<const char*, void (*)(FakeScriptHost&)> endings[] = {
+      {"completed", [](FakeScriptHost&) {}},
+      {"Ctrl+C, exit 1",
+       [](FakeScriptHost& h) {
+         h.interruptedDuring.insert("zelkcbsp.bat");
+         h.outcomes["zelkcbsp.bat"] = {RunOutcome::Ending::kExited, 1};
+       }},
+      {"signal",
+       [](FakeScriptHost& h) {
+         h.outcomes["zelkcbsp.bat"] = {RunOutcome::Ending::kSignalled, 9};
+       }},
+      {"no interpreter",
+       [](FakeScriptHost& h) {
+         h.outcomes["zelkcbsp.bat"] = {RunOutcome::Ending::kNoInterpreter, 0};
+       }},
+  };
+  for (const auto& [what, befall] : endings) {
+    SCOPED_TRACE(what);
+    host = FakeScriptHost();
+    output.writes.clear();
+    host.paths[compiler] = PathState::kMissing;
+    befall(host);
+
+    compile.compileMap(kDir, kMap, 1);
+
+    EXPECT_EQ(std::count(host.lookedUp.begin(), host.lookedUp.end(), compiler), 0);
+    EXPECT_EQ(shown().find("There is no map compiler"), std::string::npos);
+  }
 }
 
 TEST(ExitCodeText, ExitCodesAsTheSystemShowsThem) {
@@ -339,7 +406,7 @@ TEST_F(CompileScriptsTest, ScriptLengthsFollowDirectoryAndMapLengths) {
   }
 }
 
-TEST_F(CompileScriptsTest, DirectoryAndMapAreInsertedAsTheyStand) {
+TEST_F(CompileScriptsTest, DirectoryIsJoinedByOneBackslashAndMapInsertedAsTyped) {
   struct TextCase {
     const char* dir;
     const char* map;
@@ -348,12 +415,21 @@ TEST_F(CompileScriptsTest, DirectoryAndMapAreInsertedAsTheyStand) {
     std::string text;
   };
   const TextCase cases[] = {
-      // An empty directory leaves paths that begin with a backslash.
-      {"", "mymap", 1, "zelkcbsp.bat", R"("\tools\q3map.exe" "\korvadune\maps\mymap")"},
-      // No separator is dropped at the end of the directory.
+      {R"(C:\Q3)", "mymap", 3, "zelkcvis.bat",
+       R"( "C:\Q3\tools\q3map.exe" "-vis" "C:\Q3\korvadune\maps\mymap")"},
+      // Trailing separators go; two in a row would throw the compiler off.
       {R"(C:\Q3\)", "mymap", 3, "zelkcvis.bat",
-       R"( "C:\Q3\\tools\q3map.exe" "-vis" "C:\Q3\\korvadune\maps\mymap")"},
-      // No extension is added or removed.
+       R"( "C:\Q3\tools\q3map.exe" "-vis" "C:\Q3\korvadune\maps\mymap")"},
+      {R"(C:\Q3\\/)", "mymap", 1, "zelkcbsp.bat",
+       R"("C:\Q3\tools\q3map.exe" "C:\Q3\korvadune\maps\mymap")"},
+      {R"(C:\)", "mymap", 1, "zelkcbsp.bat", R"("C:\tools\q3map.exe" "C:\korvadune\maps\mymap")"},
+      // Not a network path.
+      {R"(\)", "mymap", 1, "zelkcbsp.bat", R"("\tools\q3map.exe" "\korvadune\maps\mymap")"},
+      {"", "mymap", 1, "zelkcbsp.bat", R"("\tools\q3map.exe" "\korvadune\maps\mymap")"},
+      // Separators inside the directory stay as they are.
+      {R"(\\server\q3//x)", "mymap", 1, "zelkcbsp.bat",
+       R"("\\server\q3//x\tools\q3map.exe" "\\server\q3//x\korvadune\maps\mymap")"},
+      // The compiler needs the extension to load the map.
       {R"(C:\Q3)", "mymap.map", 2, "zelkcfastvis.bat",
        R"( "C:\Q3\tools\q3map.exe" "-vis" "-fast" "C:\Q3\korvadune\maps\mymap.map")"},
       // Only "%" and the double quote are treated; the other special characters stay plain.
@@ -367,12 +443,33 @@ TEST_F(CompileScriptsTest, DirectoryAndMapAreInsertedAsTheyStand) {
   }
 }
 
-TEST_F(CompileScriptsTest, MapWithExtensionGetsBspBehindIt) {
-  compile.compileMap(kDir, "mymap.map", 2);
-  EXPECT_EQ(
-      shown(),
-      "\r\nBSP-Fastvis option selected...\r\n"
-      "\r\nFinished compiling mymap.map into mymap.map.bsp with a fastvis performed.\r\n\r\n");
+TEST(CompileScriptsStem, CompletionNamesTheBspTheCompilerWrites) {
+  struct Case {
+    const char* map;
+    const char* named;  // what the completion of presets 2 to 5 names after " into "
+  };
+  const Case cases[] = {
+      {"mymap", "mymap"},   {"mymap.map", "mymap"},
+      {"v1.2.map", "v1.2"}, {"old.maps\\box", "old.maps\\box"},
+      {"50%.map", "50%"},
+  };
+  for (const Case& c : cases) {
+    for (const PresetCase& preset : kWorkedExample) {
+      SCOPED_TRACE(std::string(c.map) + " " + std::to_string(preset.option));
+      FakeInput input;
+      FakeOutput output;
+      Console console(input, output);
+      FakeScriptHost host;
+      EXPECT_TRUE(CompileScripts(console, host).compileMap(kDir, c.map, preset.option));
+      console.flushOutput();
+      // The worked example's completion, with the map as typed and then its stem.
+      std::string completion = preset.completion;
+      completion.replace(completion.find("mymap"), 5, c.map);
+      const std::size_t second = completion.find("mymap");
+      if (second != std::string::npos) completion.replace(second, 5, c.named);
+      EXPECT_EQ(output.all(), preset.selection + completion);
+    }
+  }
 }
 
 TEST_F(CompileScriptsTest, PresetLeavesScriptsItDoesNotWriteAlone) {

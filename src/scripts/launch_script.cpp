@@ -4,13 +4,13 @@
 
 #include "flow/console.h"
 #include "scripts/compile_scripts.h"
+#include "scripts/game_paths.h"
 #include "scripts/script_host.h"
 
 namespace {
 
 constexpr const char* kFileName = "runmap.bat";
 constexpr const char* kClimb = "cd..\ncd..\n";
-constexpr const char* kGamePath = "\\quake3.exe";
 constexpr const char* kGameArguments =
     " +set sv_pure 0 +set fs_game korvadune +set g_gametype 0 +devmap ";
 constexpr const char* kCannotRun =
@@ -23,10 +23,13 @@ constexpr const char* kStartsElsewhere =
     "Note: the game starts two folders up from here, which is not the Quake III Arena directory; "
     "start this tool in its korvadune\\maps folder so that the game finds its data.\n";
 constexpr const char* kNotWritten = "Cannot run the map: runmap.bat could not be written.\n";
-// Only a run that could not start is told; the game's exit code says nothing, since a player
+// A run that could not start is told. The game's exit code alone says nothing, since a player
 // quitting is its normal end.
 constexpr const char* kNoInterpreter =
     "Cannot run the map: no command interpreter could be started to run runmap.bat.\n";
+// A script that ended with another code may have found no game to start; then the directory is
+// the cause, and the interpreter's own line does not say so.
+constexpr const char* kNoGame = "The map did not run: there is no game at ";
 
 }  // namespace
 
@@ -37,10 +40,12 @@ void LaunchScript::launchMap(const std::string& gameDir, const std::string& mapN
     console_.print(kCannotRun);
     return;
   }
+  const std::string gamePath = inGameDir(gameDir, kGamePath);
   std::string text = kClimb;
-  text += "\"" + escapeForScript(gameDir) + kGamePath + "\"";
+  text += "\"" + escapeForScript(gamePath) + "\"";
   text += kGameArguments;
-  text += "\"" + escapeForScript(mapName) + "\"";
+  // The game looks for maps/<stem>.bsp, which is what the map compiler wrote.
+  text += "\"" + escapeForScript(mapStem(mapName)) + "\"";
   // An old runmap.bat would start another map.
   if (!host_.writeScript(kFileName, text)) {
     console_.print(kNotWritten);
@@ -52,7 +57,11 @@ void LaunchScript::launchMap(const std::string& gameDir, const std::string& mapN
   if (start && game && !(*start == *game)) console_.print(kStartsElsewhere);
   // Ctrl+C ends the game's run, not the tool; nothing more is made of it.
   const ScriptStep step(host_);
-  if (runScript(console_, host_, kFileName).ending == RunOutcome::Ending::kNoInterpreter) {
+  const RunOutcome outcome = runScript(console_, host_, kFileName);
+  if (outcome.ending == RunOutcome::Ending::kNoInterpreter) {
     console_.print(kNoInterpreter);
+  } else if (outcome.ending == RunOutcome::Ending::kExited && outcome.code != 0 &&
+             !host_.interrupted() && host_.lookUp(gamePath) == PathState::kMissing) {
+    console_.print(missingProgramAdvice(kNoGame, gamePath, gameDir));
   }
 }

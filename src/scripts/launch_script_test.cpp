@@ -143,6 +143,69 @@ TEST_F(LaunchScriptTest, PercentIsDoubled) {
             R"(+set g_gametype 0 +devmap "50%%off")");
 }
 
+TEST_F(LaunchScriptTest, TheGameIsJoinedByOneBackslashAndGetsTheMapsStem) {
+  struct Case {
+    const char* dir;
+    const char* map;
+    const char* game;  // the path in quotes, then the name after +devmap
+    const char* devmap;
+  };
+  const Case cases[] = {
+      {R"(C:\Q3\)", "box.map", R"(C:\Q3\quake3.exe)", "box"},
+      {R"(C:\Q3\\/)", "v1.2.map", R"(C:\Q3\quake3.exe)", "v1.2"},
+      {R"(C:\)", "a.b\\c", R"(C:\quake3.exe)", "a.b\\c"},
+      {R"(\)", "box", R"(\quake3.exe)", "box"},
+      {R"(C:\100% Q3)", "50%.map", R"(C:\100%% Q3\quake3.exe)", "50%%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    launch.launchMap(c.dir, c.map);
+    EXPECT_EQ(host.files["runmap.bat"], std::string("cd..\ncd..\n\"") + c.game +
+                                            "\" +set sv_pure 0 +set fs_game korvadune +set "
+                                            "g_gametype 0 +devmap \"" +
+                                            c.devmap + "\"");
+  }
+}
+
+TEST_F(LaunchScriptTest, ARunThatExitedWithACodeSaysWhenTheGameIsMissing) {
+  const std::string game = R"(C:\Q3\quake3.exe)";
+  const std::string noGame =
+      R"(The map did not run: there is no game at C:\Q3\quake3.exe; if C:\Q3\ is not your )"
+      "Quake III Arena directory, start the tool again and choose 2 to change it.\r\n";
+  struct Case {
+    const char* what;
+    RunOutcome outcome;
+    bool interrupted;
+    PathState state;
+    bool told;
+  };
+  const Case cases[] = {
+      {"9009, missing", {RunOutcome::Ending::kExited, 9009}, false, PathState::kMissing, true},
+      {"1, there", {RunOutcome::Ending::kExited, 1}, false, PathState::kFile, false},
+      {"1, cannot tell", {RunOutcome::Ending::kExited, 1}, false, PathState::kUnknown, false},
+      // Ctrl+C ended it, or it ended well: the game was there to run.
+      {"Ctrl+C", {RunOutcome::Ending::kExited, 1}, true, PathState::kMissing, false},
+      {"0", {RunOutcome::Ending::kExited, 0}, false, PathState::kMissing, false},
+      {"signal", {RunOutcome::Ending::kSignalled, 15}, false, PathState::kMissing, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host = FakeScriptHost();
+    output.writes.clear();
+    host.outcomes["runmap.bat"] = c.outcome;
+    if (c.interrupted) host.interruptedDuring.insert("runmap.bat");
+    host.paths[game] = c.state;
+
+    launch.launchMap(R"(C:\Q3\)", "mymap");
+
+    // After the interpreter's output, and only on an exit code other than 0.
+    EXPECT_EQ(shown(), c.told ? noGame : "");
+    const bool exitCode = c.outcome.ending == RunOutcome::Ending::kExited && c.outcome.code != 0;
+    EXPECT_EQ(host.lookedUp, exitCode && !c.interrupted ? std::vector<std::string>{game}
+                                                        : std::vector<std::string>{});
+  }
+}
+
 TEST_F(LaunchScriptTest, DoubleQuoteInDirectoryOrMapWritesAndRunsNothing) {
   launch.launchMap(R"(C:\Q3" & del x & ")", "mymap");
   launch.launchMap(R"(C:\Q3)", "my\"map");

@@ -24,12 +24,27 @@ struct FolderId {
   }
 };
 
-// Where the scripts live and run: files of the working directory, the command interpreter, and
-// the paths that the scripts name. Such a path is taken as the interpreter reads it from a
-// script: on Windows its bytes are in the console's code page.
-class ScriptHost {
+// What the system says of a path.
+enum class PathState {
+  kFile,
+  // Nothing is there, or a folder stands where a program or a file would be.
+  kMissing,
+  // Anything else: no access, a link loop, a name too long. Nothing may be claimed of it.
+  kUnknown,
+};
+
+// Looks at the paths that the scripts name, as the interpreter reads them from a script: on
+// Windows their bytes are in the console's code page.
+class PathLookup {
  public:
-  virtual ~ScriptHost() = default;
+  virtual ~PathLookup() = default;
+  virtual PathState lookUp(const std::string& path) = 0;
+};
+
+// Where the scripts live and run: files of the working directory, the command interpreter, and
+// the paths that the scripts name.
+class ScriptHost : public PathLookup {
+ public:
   // Creates or empties the file and writes `text` with each line feed stored as CR LF. True when
   // the open, every write and the close succeeded.
   virtual bool writeScript(const std::string& name, const std::string& text) = 0;
@@ -42,8 +57,6 @@ class ScriptHost {
   virtual void endStep() = 0;
   // True once such a key was noted since beginStep.
   virtual bool interrupted() const = 0;
-  // True when `path` names a file; any failure to examine it counts as no file.
-  virtual bool fileExists(const std::string& path) = 0;
   // The folder that `path` names; nothing when it is no folder or cannot be opened.
   virtual std::optional<FolderId> folderId(const std::string& path) = 0;
 };
@@ -69,6 +82,6 @@ class SystemScriptHost final : public ScriptHost {
   void beginStep() override;
   void endStep() override;
   bool interrupted() const override;
-  bool fileExists(const std::string& path) override;
+  PathState lookUp(const std::string& path) override;
   std::optional<FolderId> folderId(const std::string& path) override;
 };

@@ -108,9 +108,13 @@ bool SystemScriptHost::interrupted() const {
 }
 
 // The bytes as they stand: here the stand-ins write backslashes into names as they are.
-bool SystemScriptHost::fileExists(const std::string& path) {
+PathState SystemScriptHost::lookUp(const std::string& path) {
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  if (stat(path.c_str(), &info) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? PathState::kMissing : PathState::kUnknown;
+  }
+  if (S_ISREG(info.st_mode)) return PathState::kFile;
+  return S_ISDIR(info.st_mode) ? PathState::kMissing : PathState::kUnknown;
 }
 
 std::optional<FolderId> SystemScriptHost::folderId(const std::string& path) {

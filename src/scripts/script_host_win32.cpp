@@ -102,11 +102,25 @@ bool SystemScriptHost::interrupted() const {
   return interruptNoted;
 }
 
-bool SystemScriptHost::fileExists(const std::string& path) {
+PathState SystemScriptHost::lookUp(const std::string& path) {
   const std::wstring wide = asInterpreterReadsIt(path);
-  if (wide.empty()) return false;
+  if (wide.empty()) return PathState::kUnknown;
   const DWORD attributes = GetFileAttributesW(wide.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    switch (GetLastError()) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_INVALID_NAME:
+      case ERROR_INVALID_DRIVE:
+      case ERROR_BAD_NETPATH:
+      case ERROR_BAD_NET_NAME:
+      case ERROR_NOT_READY:
+        return PathState::kMissing;
+      default:
+        return PathState::kUnknown;
+    }
+  }
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathState::kMissing : PathState::kFile;
 }
 
 std::optional<FolderId> SystemScriptHost::folderId(const std::string& path) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "flow/console.h"
+#include "scripts/game_paths.h"
+#include "scripts/script_host.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -12,6 +14,10 @@ constexpr const char* kFirstRunMessage =
 constexpr const char* kDirectoryRequest = "Please enter your Quake III Arena directory.\n";
 constexpr const char* kDirectoryPrompt = "Directory: ";
 constexpr const char* kNotStored = "The directory could not be stored in zelkdir.dat.\n";
+// A mistyped directory would surface only at the first compile, as the interpreter's exit code.
+constexpr const char* kNoCompilerStart = "Note: there is no tools\\q3map.exe in ";
+constexpr const char* kNoCompilerEnd =
+    "; if that is not your Quake III Arena directory, choose 2 to change it.\n";
 
 }  // namespace
 
@@ -23,7 +29,8 @@ void decodeDirectory(std::string& directory) {
   std::replace(directory.begin(), directory.end(), '*', ' ');
 }
 
-GameDirStore::GameDirStore(Console& console, SettingsFile& file) : console_(console), file_(file) {}
+GameDirStore::GameDirStore(Console& console, SettingsFile& file, PathLookup& paths)
+    : console_(console), file_(file), paths_(paths) {}
 
 bool GameDirStore::detectFirstRun() {
   return file_.createExclusive();
@@ -82,4 +89,13 @@ void GameDirStore::store(const std::string& line, std::string& gameDir) {
   encodeDirectory(gameDir);
   // The typed directory still serves this run.
   if (!file_.replace(gameDir)) console_.print(kNotStored);
+  if (line.empty()) return;
+  // Looked for as the directory will be read back, "*" as a space.
+  std::string directory = line;
+  decodeDirectory(directory);
+  if (paths_.lookUp(inGameDir(directory, kCompilerPath)) == PathState::kMissing) {
+    console_.print(kNoCompilerStart);
+    console_.print(directory);
+    console_.print(kNoCompilerEnd);
+  }
 }

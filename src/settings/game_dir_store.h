@@ -4,6 +4,7 @@
 #include <string>
 
 class Console;
+class PathLookup;
 class SettingsFile;
 
 // Turns every space into "*" so that the directory is stored as one word.
@@ -21,7 +22,8 @@ class GameDirStore {
   // The store writes at most 249 bytes; a file edited by hand is read this far and no further.
   static constexpr std::size_t kMaxFileRead = std::size_t{64} * 1024;
 
-  GameDirStore(Console& console, SettingsFile& file);
+  // `paths` looks for the map compiler in a typed directory.
+  GameDirStore(Console& console, SettingsFile& file, PathLookup& paths);
 
   // True on a first run: the settings file did not exist and has now been created.
   bool detectFirstRun();
@@ -35,11 +37,13 @@ class GameDirStore {
   void askNewDirectory(std::string& gameDir);
 
  private:
-  // Takes the typed line as the directory and stores it; says so when the file cannot hold it.
+  // Takes the typed line as the directory and stores it; says so when the file cannot hold it,
+  // and when the directory holds no map compiler.
   void store(const std::string& line, std::string& gameDir);
 
   Console& console_;
   SettingsFile& file_;
+  PathLookup& paths_;
   bool loaded_ = false;
   std::string content_;  // the file as it stood when first read
   std::size_t cursor_ = 0;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "fakes/fake_script_host.h"
 #include "fakes/fake_settings_file.h"
 #include "fakes/fake_streams.h"
 #include "flow/console.h"
@@ -26,7 +27,8 @@ class GameDirStoreTest : public ::testing::Test {
   FakeOutput out_;
   Console console_{in_, out_};
   FakeSettingsFile file_;
-  GameDirStore store_{console_, file_};
+  FakeScriptHost paths_;
+  GameDirStore store_{console_, file_, paths_};
   std::string gameDir_;
 };
 
@@ -187,6 +189,77 @@ TEST_F(GameDirStoreTest, ADirectoryThatCannotBeStoredIsSaidAndStillUsed) {
   console_.flushOutput();
   EXPECT_EQ(out_.all(), "Please enter your Quake III Arena directory.\r\nDirectory: " + notStored);
   EXPECT_EQ(gameDir_, "D:\\q3");
+}
+
+TEST(GameDirStoreNote, ATypedDirectoryWithoutTheMapCompilerIsNoted) {
+  const std::string note =
+      "Note: there is no tools\\q3map.exe in D:\\Q3 Game\\; if that is not your Quake III Arena "
+      "directory, choose 2 to change it.\r\n";
+  const std::string compiler = R"(D:\Q3 Game\tools\q3map.exe)";
+  struct Case {
+    PathState state;
+    bool noted;
+  };
+  const Case cases[] = {
+      {PathState::kMissing, true}, {PathState::kFile, false}, {PathState::kUnknown, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.state));
+    // Looked for as it is read back, "*" a space, and joined by one backslash.
+    FakeInput in = FakeInput::stream("D:\\Q3*Game\\\n2\nD:\\Q3*Game\\\n");
+    FakeOutput out;
+    Console console(in, out);
+    FakeSettingsFile file;
+    FakeScriptHost paths;
+    paths.paths[compiler] = c.state;
+    GameDirStore store(console, file, paths);
+    std::string gameDir;
+
+    ASSERT_TRUE(store.detectFirstRun());
+    store.askFirstDirectory(gameDir);
+    std::int32_t action = 0;
+    console.readNumber(action);
+    store.askNewDirectory(gameDir);
+    console.flushOutput();
+
+    // Right after each dialogue's last read.
+    const std::string told = c.noted ? note : "";
+    EXPECT_EQ(out.all(),
+              "\r\nThis is your first time running the Vantorm Map Compiler.\r\n"
+              "Please enter your Quake III Arena directory.\r\nDirectory: " +
+                  told + "Please enter your Quake III Arena directory.\r\nDirectory: " + told);
+    EXPECT_EQ(paths.lookedUp, std::vector<std::string>(2, compiler));
+    EXPECT_EQ(*file.content, "D:\\Q3*Game\\");
+  }
+}
+
+TEST_F(GameDirStoreTest, TheNoteFollowsTheNotStoredLineAndOnlyATypedDirectoryIsLookedFor) {
+  paths_.paths[R"(C:\q3\tools\q3map.exe)"] = PathState::kMissing;
+  file_.writerFails = true;
+  type("C:\\q3\n");
+  startUp();
+  console_.flushOutput();
+  EXPECT_EQ(out_.all(),
+            "\r\nThis is your first time running the Vantorm Map Compiler.\r\n"
+            "Please enter your Quake III Arena directory.\r\nDirectory: "
+            "The directory could not be stored in zelkdir.dat.\r\n"
+            "Note: there is no tools\\q3map.exe in C:\\q3; if that is not your Quake III Arena "
+            "directory, choose 2 to change it.\r\n");
+
+  // An empty line, or a directory read back from the file, is not looked for.
+  paths_.lookedUp.clear();
+  type("2\n\n");
+  std::int32_t action = 0;
+  console_.readNumber(action);
+  store_.askNewDirectory(gameDir_);
+  EXPECT_TRUE(paths_.lookedUp.empty());
+  file_ = FakeSettingsFile();
+  file_.content = "C:\\q3";
+  GameDirStore later(console_, file_, paths_);
+  EXPECT_FALSE(later.detectFirstRun());
+  ASSERT_EQ(later.openStoredDirectory(), 0);
+  later.takeStoredDirectory(gameDir_);
+  EXPECT_EQ(gameDir_, "C:\\q3");
+  EXPECT_TRUE(paths_.lookedUp.empty());
 }
 
 TEST(DirectoryEncodingTest, SwapsOnlySpacesAndStars) {

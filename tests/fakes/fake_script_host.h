@@ -9,9 +9,10 @@
 
 #include "scripts/script_host.h"
 
-// Keeps the scripts in memory and records every write, run and step, with the file's text at
-// each run. A run succeeds unless `outcomes` names another ending for its script. A key is noted
-// during the runs of the scripts in `interruptedDuring`, or whenever a hook sets `keyNoted`.
+// Keeps the scripts in memory and records every write, run, step and path looked up, with the
+// file's text at each run. A run succeeds unless `outcomes` names another ending for its script. A
+// key is noted during the runs of the scripts in `interruptedDuring`, or whenever a hook sets
+// `keyNoted`.
 class FakeScriptHost final : public ScriptHost {
  public:
   struct Run {
@@ -40,9 +41,11 @@ class FakeScriptHost final : public ScriptHost {
   }
   void endStep() override { events.emplace_back("end step"); }
   bool interrupted() const override { return keyNoted; }
-  bool fileExists(const std::string& path) override {
-    if (onExamine) onExamine(path);
-    return existing.count(path) != 0;
+  PathState lookUp(const std::string& path) override {
+    lookedUp.push_back(path);
+    if (onLookUp) onLookUp(path);
+    const auto found = paths.find(path);
+    return found == paths.end() ? PathState::kUnknown : found->second;
   }
   std::optional<FolderId> folderId(const std::string& path) override {
     const auto found = folders.find(path);
@@ -55,10 +58,12 @@ class FakeScriptHost final : public ScriptHost {
   std::map<std::string, RunOutcome> outcomes;
   std::set<std::string> interruptedDuring;
   bool keyNoted = false;
-  std::set<std::string> existing;           // paths of other files, such as a leak file
+  // What the system says of other paths, such as a leak file; it cannot tell of the rest.
+  std::map<std::string, PathState> paths;
   std::map<std::string, FolderId> folders;  // folders by the paths that name them
   std::vector<std::string> events;
   std::vector<Run> runs;
+  std::vector<std::string> lookedUp;
   std::function<void(const std::string&)> onRun;
-  std::function<void(const std::string&)> onExamine;
+  std::function<void(const std::string&)> onLookUp;
 };
