@@ -301,10 +301,11 @@ TEST_F(CompileScriptsTest, NoLeakIsLookedForAfterABspScriptThatFailedOrWasInterr
 }
 
 TEST_F(CompileScriptsTest, AStageThatExitedWithACodeSaysWhenTheCompilerIsMissing) {
-  const std::string compiler = R"(C:\Q3\tools\q3map.exe)";
+  // As the interpreter reads the scripts: percent signs single, one backslash at the join.
+  const std::string compiler = R"(C:\100% Q3\tools\q3map.exe)";
   const std::string noCompiler =
-      R"(There is no map compiler at C:\Q3\tools\q3map.exe; if C:\Q3\/ is not your Quake III )"
-      "Arena directory, start the tool again and choose 2 to change it.\r\n";
+      R"(There is no map compiler at C:\100% Q3\tools\q3map.exe; if C:\100% Q3\/ is not your )"
+      "Quake III Arena directory, start the tool again and choose 2 to change it.\r\n";
   struct Case {
     PathState compiler;
     bool told;
@@ -320,7 +321,7 @@ TEST_F(CompileScriptsTest, AStageThatExitedWithACodeSaysWhenTheCompilerIsMissing
     host.outcomes["zelkcvis.bat"] = {RunOutcome::Ending::kExited, 9009};
 
     // The directory as typed, trailing separators and all; the path as the scripts name it.
-    EXPECT_FALSE(compile.compileMap(R"(C:\Q3\/)", kMap, 4));
+    EXPECT_FALSE(compile.compileMap(R"(C:\100% Q3\/)", kMap, 4));
 
     // After the exit code, which stays as it is: what happened, then what was found.
     EXPECT_EQ(shown(),

@@ -168,10 +168,10 @@ TEST_F(LaunchScriptTest, TheGameIsJoinedByOneBackslashAndGetsTheMapsStem) {
 }
 
 TEST_F(LaunchScriptTest, ARunThatExitedWithACodeSaysWhenTheGameIsMissing) {
-  const std::string game = R"(C:\Q3\quake3.exe)";
+  const std::string game = R"(C:\100% Q3\quake3.exe)";
   const std::string noGame =
-      R"(The map did not run: there is no game at C:\Q3\quake3.exe; if C:\Q3\ is not your )"
-      "Quake III Arena directory, start the tool again and choose 2 to change it.\r\n";
+      R"(The map did not run: there is no game at C:\100% Q3\quake3.exe; if C:\100% Q3\ is not )"
+      "your Quake III Arena directory, start the tool again and choose 2 to change it.\r\n";
   struct Case {
     const char* what;
     RunOutcome outcome;
@@ -196,7 +196,7 @@ TEST_F(LaunchScriptTest, ARunThatExitedWithACodeSaysWhenTheGameIsMissing) {
     if (c.interrupted) host.interruptedDuring.insert("runmap.bat");
     host.paths[game] = c.state;
 
-    launch.launchMap(R"(C:\Q3\)", "mymap");
+    launch.launchMap(R"(C:\100% Q3\)", "mymap");
 
     // After the interpreter's output, and only on an exit code other than 0.
     EXPECT_EQ(shown(), c.told ? noGame : "");
