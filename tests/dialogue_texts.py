@@ -41,11 +41,45 @@ _FINISHED_TAILS = {
 }
 
 
+def stem(map_name):
+    """The map name without the extension after its last dot, unless a separator follows it."""
+    dot = map_name.rfind(".")
+    if dot < 0 or "\\" in map_name[dot:] or "/" in map_name[dot:]:
+        return map_name
+    return map_name[:dot]
+
+
 def finished(preset, map_name):
-    """The completion message of a preset; preset 1's names the map once."""
+    """The completion message of a preset; preset 1's names the map once, the others name the
+    .bsp that the map compiler writes."""
     if preset == 1:
         return "Finished compiling %s into .bsp format.\n\n" % map_name
-    return "\nFinished compiling %s into %s%s" % (map_name, map_name, _FINISHED_TAILS[preset])
+    return "\nFinished compiling %s into %s%s" % (map_name, stem(map_name),
+                                                  _FINISHED_TAILS[preset])
+
+
+NOT_STORED = "The directory could not be stored in zelkdir.dat.\n"
+
+
+def no_compiler_note(directory):
+    """After a dialogue whose typed directory has no tools\\q3map.exe."""
+    return ("Note: there is no tools\\q3map.exe in %s; if that is not your Quake III Arena "
+            "directory, choose 2 to change it.\n" % directory)
+
+
+def _change_it(game_dir):
+    return ("; if %s is not your Quake III Arena directory, start the tool again and choose 2 to "
+            "change it.\n" % game_dir)
+
+
+def no_compiler_at(path, game_dir):
+    """After a compile stage that ended with an exit code, when there is no map compiler."""
+    return "There is no map compiler at " + path + _change_it(game_dir)
+
+
+def no_game_at(path, game_dir):
+    """After runmap.bat ended with an exit code, when there is no game."""
+    return "The map did not run: there is no game at " + path + _change_it(game_dir)
 
 
 # What the tool prints in place of the dialogue when it is given arguments.

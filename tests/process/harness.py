@@ -10,12 +10,14 @@ import unittest
 
 # The texts live in one module for both test folders; re-exported for the tests here.
 from dialogue_texts import (ACTION_MENU, ACTION_NOT_VALID, CHANGE_DIR, COMPILE_MENU,  # noqa: F401
-                            FIRST_RUN, MAP_NAME_TOO_LONG, MAP_PROMPT, QUIT_NOT_VALID,
-                            QUIT_QUESTION, RUN_NOT_VALID, RUN_QUESTION, SELECTED, crlf,
-                            finished)
+                            FIRST_RUN, MAP_NAME_TOO_LONG, MAP_PROMPT, NOT_STORED,
+                            QUIT_NOT_VALID, QUIT_QUESTION, RUN_NOT_VALID, RUN_QUESTION, SELECTED,
+                            crlf, finished, no_compiler_note)
 from terminal_screen import TerminalScreen
 
 EXE = os.environ.get("VMC_EXE", "")
+# The directory that most tests type or store.
+GAME_DIR = "C:\\Games\\Quake III Arena"
 
 
 def bsp_done(map_name):
@@ -40,6 +42,16 @@ class ToolTestCase(unittest.TestCase):
         self._folder = tempfile.TemporaryDirectory()
         self.cwd = self._folder.name
         self.addCleanup(self._folder.cleanup)
+        # A typed directory without the map compiler gets a note; the common one has it.
+        self.hold_compiler(GAME_DIR)
+
+    def compiler(self, directory):
+        """Where the tool looks for the map compiler of `directory` (typed with no trailing
+        separator): here, the name of a file in the working folder, backslashes and all."""
+        return directory + "\\tools\\q3map.exe"
+
+    def hold_compiler(self, directory):
+        self.write(self.compiler(directory), b"")
 
     def path(self, name):
         return os.path.join(self.cwd, name)

@@ -5,8 +5,8 @@ import os
 import unittest
 
 from harness import (ACTION_MENU, ACTION_NOT_VALID, CHANGE_DIR, COMPILE_MENU, FIRST_RUN,
-                     MAP_NAME_TOO_LONG, MAP_PROMPT, QUIT_NOT_VALID, QUIT_QUESTION, RUN_NOT_VALID, RUN_QUESTION,
-                     ToolTestCase, bsp_done, crlf)
+                     MAP_NAME_TOO_LONG, MAP_PROMPT, NOT_STORED, QUIT_NOT_VALID, QUIT_QUESTION,
+                     RUN_NOT_VALID, RUN_QUESTION, ToolTestCase, bsp_done, crlf, no_compiler_note)
 
 # A map prompt answered: the word is followed by a line end of the tool's own.
 MAP_ANSWERED = MAP_PROMPT + "\n"
@@ -29,14 +29,16 @@ class StartUp(ToolTestCase):
 
     def test_settings_file_that_cannot_be_opened_ends_with_one_line_on_standard_error(self):
         os.mkdir(self.path("zelkdir.dat"))
+        before = sorted(os.listdir(self.cwd))
         line = "vantorm-map-compiler: cannot open zelkdir.dat: %s\n" % os.strerror(errno.EISDIR)
         out = self.run_tool(b"1\nmymap\n1\nn\ny\n", status=1, stderr=crlf(line))
         self.assertEqual(out, b"")
-        self.assertEqual(os.listdir(self.cwd), ["zelkdir.dat"])
+        self.assertEqual(sorted(os.listdir(self.cwd)), before)
 
     def test_directory_that_cannot_be_stored_is_said_and_used_for_the_run(self):
         # Readable, but not writable even by root.
         os.symlink("/proc/sys/kernel/ostype", self.path("zelkdir.dat"))
+        self.hold_compiler("D:\\Q3 Dir")
         out = self.run_tool(b"2\nD:\\Q3 Dir\n1\nmymap\n1\nn\ny\n")
         self.assertEqual(out, crlf(ACTION_MENU + CHANGE_DIR
                                    + "The directory could not be stored in zelkdir.dat.\n"
@@ -61,6 +63,54 @@ class StartUp(ToolTestCase):
                                 b'"C:\\Games\\Quake III Arena\\korvadune\\maps\\mymap"')
 
 
+class TypedDirectory(ToolTestCase):
+    """A directory typed without the map compiler in it is noted right after its dialogue."""
+
+    def test_each_typed_directory_is_looked_up_and_only_a_missing_compiler_noted(self):
+        self.hold_compiler("E:\\Q3")
+        self.hold_compiler("D:\\100% Q3")
+        # A folder in place of the compiler is no compiler.
+        os.makedirs(self.path(self.compiler("F:\\folder")))
+        # (typed, what follows the dialogue's prompt)
+        dialogues = [
+            # Stars are spaces; the trailing separators are dropped for the lookup, not the note.
+            (b"D:\\Q3*Game\\", no_compiler_note("D:\\Q3 Game\\")),
+            (b"E:\\Q3\\/", ""),
+            # Looked up as typed: "%" is doubled only inside the scripts.
+            (b"D:\\100% Q3", ""),
+            (b"F:\\folder", no_compiler_note("F:\\folder")),
+            # Nothing typed, nothing looked for.
+            (b"", ""),
+            (b"G:\\none\\/", no_compiler_note("G:\\none\\/")),
+        ]
+        typed = dialogues[0][0] + b"\n"
+        expected = FIRST_RUN + dialogues[0][1]
+        for line, after in dialogues[1:]:
+            typed += b"2\n" + line + b"\n"
+            expected += ACTION_MENU + CHANGE_DIR + after
+        out = self.run_tool(typed + b"1\nmymap\n0\n")
+        self.assertEqual(out, crlf(expected + ACTION_MENU + MAP_ANSWERED + COMPILE_MENU))
+        self.assertEqual(self.read("zelkdir.dat"), b"G:\\none\\/")
+
+        # A directory read back from zelkdir.dat is not looked for.
+        out = self.run_tool(b"1\nmymap\n0\n")
+        self.assertEqual(out, crlf(ACTION_MENU + MAP_ANSWERED + COMPILE_MENU))
+
+    def test_the_note_follows_the_line_that_the_directory_was_not_stored(self):
+        os.symlink("/proc/sys/kernel/ostype", self.path("zelkdir.dat"))
+        out = self.run_tool(b"2\nD:\\Q3 Dir\n1\nmymap\n0\n")
+        self.assertEqual(out, crlf(ACTION_MENU + CHANGE_DIR + NOT_STORED
+                                   + no_compiler_note("D:\\Q3 Dir") + ACTION_MENU
+                                   + MAP_ANSWERED + COMPILE_MENU))
+
+    def test_a_link_loop_in_place_of_the_compiler_claims_nothing(self):
+        # The system cannot tell whether the compiler is there.
+        loop = self.path(self.compiler("D:\\Loop"))
+        os.symlink(os.path.basename(loop), loop)
+        out = self.run_tool(b"D:\\Loop\n1\nmymap\n0\n")
+        self.assertEqual(out, crlf(FIRST_RUN + ACTION_MENU + MAP_ANSWERED + COMPILE_MENU))
+
+
 class ActionMenu(ToolTestCase):
 
     def test_other_numbers_are_rejected(self):
@@ -73,6 +123,7 @@ class ActionMenu(ToolTestCase):
 
     def test_change_of_directory_is_used_by_the_compile(self):
         self.later_run()
+        self.hold_compiler("D:\\New Dir x")
         out = self.run_tool(b"2 more text\nD:\\New*Dir x\n1\nmymap\n1\nn\ny\n")
         self.assertEqual(out, crlf(ACTION_MENU + CHANGE_DIR + ACTION_MENU + MAP_ANSWERED
                                    + COMPILE_MENU + PRESET_1 + RUN_QUESTION + "\n"
@@ -179,6 +230,7 @@ class Questions(ToolTestCase):
 class EndOfInput(ToolTestCase):
 
     def test_every_prompt_ends_the_program_after_one_line_end(self):
+        self.hold_compiler("C:\\partial")
         cycle = ACTION_MENU + MAP_ANSWERED + COMPILE_MENU
         # (settings file or None for a first run, typed, what is printed before the line end)
         cases = [

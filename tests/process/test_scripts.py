@@ -53,8 +53,30 @@ class ScriptsFixture(unittest.TestCase):
         (game / "tools").mkdir(parents=True, exist_ok=True)
         shutil.copy(RECORDER, game / "tools" / "q3map.exe")
         shutil.copy(RECORDER, game / "quake3.exe")
+        # The stand-in runs the programs with "/" for "\\"; the tool looks them up as the scripts
+        # name them, which here are names of files beside the folder, backslashes and all.
+        for program in self.programs(game):
+            program.write_bytes(b"")
         self.store_game_dir(os.fsencode(game))
         return game
+
+    def programs(self, game):
+        """The map compiler and the game, as the tool looks for them in `game`."""
+        return (game.parent / (game.name + "\\tools\\q3map.exe"),
+                game.parent / (game.name + "\\quake3.exe"))
+
+    def put(self, what, path):
+        """Makes `path` a "file", a "folder", a "link loop" or "nothing"."""
+        if path.is_dir() and not path.is_symlink():
+            path.rmdir()
+        else:
+            path.unlink(missing_ok=True)
+        if what == "file":
+            path.write_bytes(b"")
+        elif what == "folder":
+            path.mkdir()
+        elif what == "link loop":
+            path.symlink_to(path.name)
 
     def store_game_dir(self, directory):
         (self.work / "zelkdir.dat").write_bytes(directory.replace(b" ", b"*"))
@@ -419,6 +441,13 @@ class ScriptsTest(ScriptsFixture):
         self.assertEqual(quake3["argv"][-1], b"50%off")
         self.assertIn(b"\r\nFinished compiling 50%off into .bsp format.\r\n\r\n", out)
 
+        # The programs are looked up with "%" single too: both are there, so nothing is said.
+        out = self.run_tool(b"1\n50%off\n1\ny\ny\n", ending="runmap.bat exit 127")
+        self.assertTrue(out.endswith(b"[recorder: quake3.exe]\r\n" + QUIT_QUESTION), out)
+        out = self.run_tool(b"1\n50%off\n1\nn\ny\n", status=1, ending="zelkcbsp.bat exit 127")
+        self.assertTrue(out.endswith(b" ended with exit code 127.\r\n\r\n" + RUN_QUESTION
+                                     + QUIT_QUESTION), out)
+
     def test_a_leaking_map_is_named_with_the_file_that_traces_the_leak(self):
         traces = (b", beside the map, traces the leak; load it in the map editor as a pointfile."
                   b"\r\n\r\n")
@@ -455,6 +484,132 @@ class ScriptsTest(ScriptsFixture):
                 leak_file = map_name.replace(b".map", b"") + b".lin"
                 self.assertEqual([os.fsencode(p.name) for p in self.root.glob("*.lin")],
                                  [beside_map + leak_file] if leaks else [])
+
+    def test_a_stage_that_exited_with_a_code_says_when_there_is_no_map_compiler(self):
+        # Stored with a trailing backslash: named as stored, looked for with one backslash.
+        game = os.fsdecode(self.game)
+        self.store_game_dir(os.fsencode(self.game) + b"\\")
+        told = crlf(texts.no_compiler_at(game + "\\tools\\q3map.exe", game + "\\"))
+        compiler = self.programs(self.game)[0]
+        cases = [
+            # what stands where the tool looks for the compiler, the stand-in's ending, told
+            ("file", "zelkcbsp.bat exit 127", False),
+            ("nothing", "zelkcbsp.bat exit 127", True),
+            ("nothing", "zelkcvis.bat exit 127", True),
+            ("folder", "zelkcbsp.bat exit 127", True),
+            # The system cannot tell whether it is there.
+            ("link loop", "zelkcbsp.bat exit 127", False),
+            # Only an exit code may be owed to a missing compiler.
+            ("nothing", "zelkcvis.bat signal 15", False),
+        ]
+        for there, ending, noted in cases:
+            with self.subTest(there=there, ending=ending):
+                self.put(there, compiler)
+                script, how, number = ending.split()
+                why = (b"ended with exit code " if how == "exit" else b"was ended by signal ")
+
+                out = self.run_tool(b"1\nmymap\n4\nn\ny\n", status=1, ending=ending)
+
+                self.assertTrue(out.endswith(
+                    b"[recorder: q3map.exe]\r\n\r\nCompiling mymap stopped: " + script.encode()
+                    + b" " + why + number.encode() + b".\r\n" + (told if noted else b"")
+                    + b"\r\n" + RUN_QUESTION + QUIT_QUESTION), out)
+
+    def test_a_directory_without_the_compiler_is_named_after_the_interpreters_own_line(self):
+        missing = self.root / "no such dir"
+        self.store_game_dir(os.fsencode(missing))
+
+        out = self.run_tool(b"1\nmymap\n1\nn\ny\n", status=1)
+
+        self.assertTrue(out.endswith(
+            b"[stand-in cmd] not recognized as a program: " + os.fsencode(missing)
+            + b"/tools/q3map.exe\r\n\r\nCompiling mymap stopped: zelkcbsp.bat ended with exit "
+            b"code 1.\r\n"
+            + crlf(texts.no_compiler_at(os.fsdecode(missing) + "\\tools\\q3map.exe",
+                                        os.fsdecode(missing)))
+            + b"\r\n" + RUN_QUESTION + QUIT_QUESTION), out)
+
+    def test_a_launch_that_exited_with_a_code_says_when_there_is_no_game(self):
+        game = os.fsdecode(self.game)
+        self.store_game_dir(os.fsencode(self.game) + b"\\/")
+        told = crlf(texts.no_game_at(game + "\\quake3.exe", game + "\\/"))
+        quake3 = self.programs(self.game)[1]
+        cases = [
+            # what stands where the tool looks for the game, the stand-in's ending, told
+            ("file", "runmap.bat exit 127", False),
+            ("nothing", "runmap.bat exit 127", True),
+            ("folder", "runmap.bat exit 127", True),
+            ("link loop", "runmap.bat exit 127", False),
+            ("nothing", "runmap.bat signal 15", False),
+            ("nothing", None, False),
+        ]
+        for there, ending, noted in cases:
+            with self.subTest(there=there, ending=ending):
+                self.put(there, quake3)
+
+                # The compile completed: the launch leaves the exit status alone.
+                out = self.run_tool(b"1\nmymap\n1\ny\ny\n", ending=ending)
+
+                self.assertTrue(out.endswith(
+                    b"[recorder: quake3.exe]\r\n" + (told if noted else b"") + QUIT_QUESTION),
+                    out)
+
+    def test_a_typed_directory_with_a_trailing_backslash_is_joined_by_one_backslash(self):
+        (self.work / "zelkdir.dat").unlink()
+        game = os.fsencode(self.game)
+
+        out = self.run_tool(game + b"\\\n1\nmymap\n4\ny\ny\n")
+
+        # The compiler is there: no note.
+        self.assertTrue(out.startswith(crlf(harness.FIRST_RUN) + ACTION_MENU), out)
+        self.assertEqual(self.bat("zelkcbsp.bat"), self.compile_text([], lead=b""))
+        self.assertEqual(self.bat("zelkcvis.bat"), self.compile_text([b"-vis"]))
+        self.assertEqual(self.bat("zelkclight.bat"), self.compile_text([b"-light"]))
+        self.assertEqual(self.bat("runmap.bat"),
+                         b'cd..\r\ncd..\r\n"' + game + b'\\quake3.exe" +set sv_pure 0 +set fs_game'
+                         b' korvadune +set g_gametype 0 +devmap "mymap"')
+        self.assertEqual((self.work / "zelkdir.dat").read_bytes(),
+                         game.replace(b" ", b"*") + b"\\")
+
+    def test_a_leak_is_looked_for_where_a_directory_with_trailing_separators_puts_it(self):
+        self.store_game_dir(os.fsencode(self.game) + b"\\/")
+        lin = self.root / (self.game.name + "\\korvadune\\maps\\leak.lin")
+
+        out = self.run_tool(b"1\nleak\n4\nn\ny\n", status=1)
+
+        self.assertEqual(self.bat("zelkcbsp.bat"), self.compile_text([], b"leak", lead=b""))
+        self.assertTrue(lin.is_file())
+        self.assertTrue(out.endswith(
+            b"\r\nCompiling leak stopped: the map leaks.\r\nleak.lin, beside the map, traces the"
+            b" leak; load it in the map editor as a pointfile.\r\n\r\n" + RUN_QUESTION
+            + QUIT_QUESTION), out)
+        self.assertEqual(self.script_names(), [b"zelkcbsp.bat"])
+
+    def test_the_bsp_and_the_game_take_the_maps_stem(self):
+        for map_name, stem in ((b"box.map", b"box"), (b"dm.v2.map", b"dm.v2")):
+            with self.subTest(map_name=map_name):
+                self.log.unlink(missing_ok=True)
+
+                out = self.run_tool(b"1\n" + map_name + b"\n4\ny\ny\n")
+
+                self.assertIn(b"\r\nFinished compiling " + map_name + b" into " + stem
+                              + b".bsp with a full vis and light performed.\r\n\r\n", out)
+                # The map compiler loads the map by its name as typed.
+                map_path = os.fsencode(self.game) + b"\\korvadune\\maps\\" + map_name
+                q3map = self.calls("recorder")[:3]
+                self.assertEqual([c["argv"][-1] for c in q3map], [map_path] * 3)
+                self.assertEqual(self.bat("zelkclight.bat"),
+                                 self.compile_text([b"-light"], map_name))
+                quake3 = self.calls("recorder")[3]
+                self.assertEqual(quake3["argv"][-2:], [b"+devmap", stem])
+
+    def test_a_folder_named_like_the_leak_file_is_no_leak(self):
+        (self.root / (self.game.name + "\\korvadune\\maps\\mymap.lin")).mkdir()
+
+        out = self.run_tool(b"1\nmymap\n4\nn\ny\n")
+
+        self.assertEqual(self.script_names(), [b"zelkcbsp.bat", b"zelkcvis.bat", b"zelkclight.bat"])
+        self.assertTrue(out.endswith(COMPLETION_4 + RUN_QUESTION + QUIT_QUESTION), out)
 
     def test_double_quote_refuses_both_steps(self):
         cases = [

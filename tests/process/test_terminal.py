@@ -8,6 +8,7 @@ from harness import Terminal, ToolTestCase, tool_environment
 class TerminalPrompts(ToolTestCase):
 
     def test_each_prompt_is_shown_before_its_answer_is_typed(self):
+        self.hold_compiler("C:\\Quake3")
         terminal = Terminal(self, self.cwd, tool_environment())
         terminal.answer([
             (b"Directory: ", b"C:\\Games\\Quake III Arena\n"),
