@@ -1,8 +1,11 @@
 // Runs the whole dialogue in memory over the fuzzer's bytes, with the settings file on disk in a
 // temporary folder, and checks that every run ends within a bound set by the input's length,
-// that every script written quotes the map name and directory safely, that a script that cannot
-// be written is not run, and that a script that fails or is interrupted stops its preset and the
-// run's success, as does a leak found after the BSP script when vis is to follow.
+// that every script written quotes the map name and directory safely and joins them by one
+// backslash, that a script that cannot be written is not run, that a script that fails or is
+// interrupted stops its preset and the run's success, as does a leak found after the BSP script
+// when vis is to follow, and that paths are looked up only where the tool may learn something:
+// the leak file after a BSP run, the map compiler after a typed directory or a stage that exited
+// with a code, and the game after runmap.bat did.
 //
 // Input layout: byte 0 picks the settings file's starting state and how the input arrives (bits
 // 0 to 2) and which script writes, runs and leak checks fail (bits 3 to 7); when the file starts
@@ -11,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -155,6 +159,12 @@ std::optional<std::string> undoubled(std::string_view text) {
   return plain;
 }
 
+// As a typed directory reads back: every "*" a space.
+std::string decoded(std::string text) {
+  std::replace(text.begin(), text.end(), '*', ' ');
+  return text;
+}
+
 bool endsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
@@ -239,6 +249,8 @@ class ScriptChecker {
   }
 
   static void checkDirectory(std::string_view escaped) {
+    check(escaped.empty() || (escaped.back() != '\\' && escaped.back() != '/'),
+          "the directory and a path in it joined by more than one separator");
     const std::optional<std::string> directory = undoubled(escaped);
     check(directory.has_value(), "a lone % in the directory of a script");
     check(directory->size() <= GameDirStore::kMaxStored, "directory longer than 255 characters");
@@ -261,7 +273,7 @@ class ScriptChecker {
 class CheckingScriptHost final : public ScriptHost {
  public:
   CheckingScriptHost(const std::string* typed, unsigned failures, std::size_t bound)
-      : checker_(typed), failures_(failures), bound_(bound) {}
+      : checker_(typed), typed_(typed), failures_(failures), bound_(bound) {}
 
   bool writeScript(const std::string& name, const std::string& text) override {
     const bool fails = count();
@@ -327,6 +339,12 @@ class CheckingScriptHost final : public ScriptHost {
       const bool afterStage = inStep_ && lastRun_ != "runmap.bat" && lastExitCode_ && !keyNoted_;
       check(afterDialogue || afterStage,
             "the compiler looked for other than after a typed directory or a failed stage");
+      // A directory read back from the settings file is never looked for.
+      if (afterDialogue && typed_ != nullptr) {
+        check(decoded(*typed_).find(path.substr(0, path.size() - kToolPath.size())) !=
+                  std::string::npos,
+              "the compiler looked for in a directory that was never typed");
+      }
       return count() ? PathState::kMissing : PathState::kFile;
     }
     if (endsWith(path, kGamePath)) {
@@ -358,6 +376,7 @@ class CheckingScriptHost final : public ScriptHost {
   }
 
   ScriptChecker checker_;
+  const std::string* typed_;
   unsigned failures_;
   std::size_t bound_;
   std::size_t calls_ = 0;

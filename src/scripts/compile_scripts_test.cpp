@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -465,8 +466,9 @@ TEST(CompileScriptsStem, CompletionNamesTheBspTheCompilerWrites) {
       console.flushOutput();
       // The worked example's completion, with the map as typed and then its stem.
       std::string completion = preset.completion;
-      completion.replace(completion.find("mymap"), 5, c.map);
-      const std::size_t second = completion.find("mymap");
+      const std::size_t first = completion.find("mymap");
+      completion.replace(first, 5, c.map);
+      const std::size_t second = completion.find("mymap", first + std::strlen(c.map));
       if (second != std::string::npos) completion.replace(second, 5, c.named);
       EXPECT_EQ(output.all(), preset.selection + completion);
     }

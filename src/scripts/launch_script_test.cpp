@@ -187,6 +187,12 @@ TEST_F(LaunchScriptTest, ARunThatExitedWithACodeSaysWhenTheGameIsMissing) {
       {"Ctrl+C", {RunOutcome::Ending::kExited, 1}, true, PathState::kMissing, false},
       {"0", {RunOutcome::Ending::kExited, 0}, false, PathState::kMissing, false},
       {"signal", {RunOutcome::Ending::kSignalled, 15}, false, PathState::kMissing, false},
+      // Said already, in its own words.
+      {"no interpreter",
+       {RunOutcome::Ending::kNoInterpreter, 0},
+       false,
+       PathState::kMissing,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -199,7 +205,11 @@ TEST_F(LaunchScriptTest, ARunThatExitedWithACodeSaysWhenTheGameIsMissing) {
     launch.launchMap(R"(C:\100% Q3\)", "mymap");
 
     // After the interpreter's output, and only on an exit code other than 0.
-    EXPECT_EQ(shown(), c.told ? noGame : "");
+    const bool started = c.outcome.ending != RunOutcome::Ending::kNoInterpreter;
+    EXPECT_EQ(shown(), c.told    ? noGame
+                       : started ? ""
+                                 : "Cannot run the map: no command interpreter could be started "
+                                   "to run runmap.bat.\r\n");
     const bool exitCode = c.outcome.ending == RunOutcome::Ending::kExited && c.outcome.code != 0;
     EXPECT_EQ(host.lookedUp, exitCode && !c.interrupted ? std::vector<std::string>{game}
                                                         : std::vector<std::string>{});

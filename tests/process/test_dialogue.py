@@ -71,6 +71,8 @@ class TypedDirectory(ToolTestCase):
         self.hold_compiler("D:\\100% Q3")
         # A folder in place of the compiler is no compiler.
         os.makedirs(self.path(self.compiler("F:\\folder")))
+        # Nor is a path through a file, which the system calls no folder.
+        self.write("notes.txt", b"")
         # (typed, what follows the dialogue's prompt)
         dialogues = [
             # Stars are spaces; the trailing separators are dropped for the lookup, not the note.
@@ -79,6 +81,7 @@ class TypedDirectory(ToolTestCase):
             # Looked up as typed: "%" is doubled only inside the scripts.
             (b"D:\\100% Q3", ""),
             (b"F:\\folder", no_compiler_note("F:\\folder")),
+            (b"notes.txt/Q3", no_compiler_note("notes.txt/Q3")),
             # Nothing typed, nothing looked for.
             (b"", ""),
             (b"G:\\none\\/", no_compiler_note("G:\\none\\/")),

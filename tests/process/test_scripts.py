@@ -554,6 +554,23 @@ class ScriptsTest(ScriptsFixture):
                     b"[recorder: quake3.exe]\r\n" + (told if noted else b"") + QUIT_QUESTION),
                     out)
 
+    def test_a_relative_game_directory_is_looked_for_from_the_working_folder(self):
+        # As for the launch note, though runmap.bat climbs two folders before it starts the game.
+        self.store_game_dir(b"rel")
+        here = self.work / "rel\\quake3.exe"
+        two_up = self.work.parent.parent / "rel\\quake3.exe"
+        told = crlf(texts.no_game_at("rel\\quake3.exe", "rel"))
+        for game_here, noted in ((True, False), (False, True)):
+            with self.subTest(game_here=game_here):
+                self.put("file" if game_here else "nothing", here)
+                self.put("nothing" if game_here else "file", two_up)
+
+                # No compiler there either: the compile fails, the launch is still asked for.
+                out = self.run_tool(b"1\nmymap\n1\ny\ny\n", status=1)
+
+                self.assertTrue(out.endswith(b"rel/quake3.exe\r\n" + (told if noted else b"")
+                                             + QUIT_QUESTION), out)
+
     def test_a_typed_directory_with_a_trailing_backslash_is_joined_by_one_backslash(self):
         (self.work / "zelkdir.dat").unlink()
         game = os.fsencode(self.game)
