@@ -1,13 +1,16 @@
 """What goes wrong under Wine's cmd.exe. A map compiler that fails or crashes, or a script that
 cannot be written, stops the preset: the tool says so in place of the completion message and the
 process ends with status 1. A settings file that cannot be opened ends the run at once; a
-COMSPEC that names no program leaves cmd.exe to run the scripts."""
+COMSPEC that names no program leaves cmd.exe to run the scripts, and one in a folder with a space
+still runs them."""
 import os
 import re
+import shutil
 import unittest
 
 import dialogue
-from wine_session import GAME_DIR, required_env, run_tool
+import dialogue_texts as texts
+from wine_session import FOLDERS_GAME_DIR, GAME_DIR, required_env, run_tool, unix_path
 
 STORED_GAME_DIR = b"C:\\Games\\Quake*III*Arena"
 MAP_PATH = GAME_DIR + r"\korvadune\maps\mymap"
@@ -77,16 +80,33 @@ class FailureTest(unittest.TestCase):
         self.assertEqual(session.returncode, 1)
         self.assertEqual(session.files, {})
 
-    def test_missing_map_compiler_stops_at_the_first_script(self):
-        session = run_tool(b"1\nmymap\n4\nn\ny\n", b"C:\\Games\\No*Tools*Here")
-        self.assertEqual(session.calls, [])
-        # Whatever number the interpreter gives for a program it cannot find, it is not 0.
-        found = re.search(rb"\r\nCompiling mymap stopped: zelkcbsp\.bat ended with exit code "
-                          rb"(-?\d+)\.\r\n\r\n" + re.escape(dialogue.RUN_QUESTION),
-                          session.stdout)
-        self.assertIsNotNone(found, session.stdout)
-        self.assertNotEqual(int(found.group(1)), 0)
-        self.assertEqual(session.returncode, 1)
+    def test_missing_map_compiler_and_game_are_named_after_the_interpreters_failure(self):
+        # The interpreter's own 9009 does not tell the author that the directory is wrong.
+        nowhere = r"C:\Games\Nowhere"
+        # typed lines, zelkdir.dat before the run, the directory, how the run starts
+        cases = [
+            (b"C:\\Games\\Nowhere\n", None, nowhere,
+             dialogue.FIRST_RUN + dialogue.crlf(texts.no_compiler_note(nowhere))),
+            # A later run says it only after the compile; folders are no programs either.
+            (b"", b"C:\\Games\\Folder*Programs", FOLDERS_GAME_DIR, b""),
+        ]
+        for typed, settings, game_dir, start in cases:
+            with self.subTest(game_dir=game_dir):
+                session = run_tool(typed + b"1\nmymap\n4\ny\ny\n", settings)
+                self.assertEqual(session.calls, [])
+                self.assertTrue(session.stdout.startswith(start + dialogue.ACTION_MENU),
+                                session.stdout)
+                compiler = game_dir + r"\tools\q3map.exe"
+                self.assertIn(dialogue.crlf(
+                    "\nCompiling mymap stopped: zelkcbsp.bat ended with exit code 9009.\n"
+                    + texts.no_compiler_at(compiler, game_dir) + "\n")
+                    + dialogue.RUN_QUESTION + dialogue.END_LINE, session.stdout)
+                # After what the interpreter showed of the launch.
+                self.assertRegex(session.stdout, re.escape(b'+devmap "mymap"') + rb" *\r\n"
+                                 + re.escape(dialogue.crlf(texts.no_game_at(
+                                     game_dir + r"\quake3.exe", game_dir))
+                                     + dialogue.QUIT_QUESTION) + rb"\Z")
+                self.assertEqual(session.returncode, 1)
 
     def test_comspec_that_names_no_program_leaves_cmd_exe_to_run_the_scripts(self):
         session = run_tool(b"1\nmymap\n3\nn\ny\n", STORED_GAME_DIR,
@@ -99,6 +119,16 @@ class FailureTest(unittest.TestCase):
         session = run_tool(b"1\nmymap\n1\nn\ny\n", STORED_GAME_DIR,
                            {"cmd.exe": required_env("VMC_RECORDER")},
                            comspec=r"C:\nowhere\cmd.exe")
+        self.assertEqual([(call.program, call.args) for call in session.calls],
+                         [("cmd.exe", ["/c", "zelkcbsp.bat"])])
+
+    def test_comspec_in_a_folder_with_a_space_gets_slash_c_and_the_script(self):
+        # Unquoted, the interpreter would take the path's words after the first space for its
+        # first arguments.
+        comspec = r"C:\Program Files\Some Tools\cmd.exe"
+        unix_path(comspec).parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(required_env("VMC_RECORDER"), unix_path(comspec))
+        session = run_tool(b"1\nmymap\n1\nn\ny\n", STORED_GAME_DIR, comspec=comspec)
         self.assertEqual([(call.program, call.args) for call in session.calls],
                          [("cmd.exe", ["/c", "zelkcbsp.bat"])])
 

@@ -1,11 +1,14 @@
 """A yes at the run question starts quake3.exe through runmap.bat under Wine's cmd.exe, from
 the tool's place in <Quake III Arena>\\korvadune\\maps, as the users' README says; started
-elsewhere, the tool notes first that the game would not start in the game directory."""
+elsewhere, the tool notes first that the game would not start in the game directory. A launch
+that fails where the directory holds no game says so."""
 import ntpath
+import re
 import unittest
 
 import dialogue
-from wine_session import GAME_DIR, OEM_GAME_DIR_BYTES, WORK_DIR, run_tool
+import dialogue_texts as texts
+from wine_session import GAME_DIR, NO_GAME_DIR, OEM_GAME_DIR_BYTES, WORK_DIR, run_tool
 
 GAME_ARGS = ["+set", "sv_pure", "0", "+set", "fs_game", "korvadune", "+set", "g_gametype", "0",
              "+devmap", "mymap"]
@@ -57,6 +60,26 @@ class LaunchTest(unittest.TestCase):
                 games = [call.cwd for call in session.calls if call.program == "quake3.exe"]
                 self.assertEqual(games, [ntpath.dirname(ntpath.dirname(cwd))] if status == 0
                                  else [])
+
+    def test_game_missing_from_the_directory_is_named_after_a_failed_launch(self):
+        game_line = dialogue.crlf(texts.no_game_at(NO_GAME_DIR + r"\quake3.exe", NO_GAME_DIR))
+        # directory, started in its maps folder; environment; what ends the launch
+        cases = [
+            (NO_GAME_DIR, {}, game_line),
+            # A game that is there and fails says nothing of the directory.
+            (GAME_DIR, {"VMC_RECORDER_FAIL_ON": "+devmap"},
+             b"[recorder] quake3.exe ran with 11 arguments\r\n"),
+        ]
+        for game_dir, env, ending in cases:
+            with self.subTest(game_dir=game_dir):
+                session = run_tool(b"1\nmymap\n1\ny\ny\n", game_dir.replace(" ", "*").encode(),
+                                   env=env, cwd=game_dir + r"\korvadune\maps")
+                self.assertIn(dialogue.finished(1, "mymap"), session.stdout)
+                # After what the interpreter showed of the launch.
+                self.assertRegex(session.stdout, re.escape(b'+devmap "mymap"') + rb" *\r\n"
+                                 + re.escape(ending + dialogue.QUIT_QUESTION) + rb"\Z")
+                # The compile completed; the launch does not count.
+                self.assertEqual(session.returncode, 0)
 
     def test_no_note_when_runmap_bat_cannot_be_written(self):
         # Nothing is about to run, so where the game would start does not matter.

@@ -52,6 +52,16 @@ class LeakTest(unittest.TestCase):
                     leaks = map_name.startswith("leak")
                     self.assertEqual(leak_files(GAME_DIR), ["leak.lin"] if leaks else [])
 
+    def test_folder_named_like_the_leak_file_is_no_leak(self):
+        # The BSP stage cannot delete a folder, so it is still there when the tool looks.
+        session = run_tool(b"1\nmymap\n4\nn\ny\n", STORED_GAME_DIR, folders=["mymap.lin"])
+        self.assertEqual(len(session.q3map_args()), 3)
+        self.assertTrue(unix_path(GAME_DIR + MAPS + r"\mymap.lin").is_dir())
+        self.assertTrue(session.stdout.endswith(
+            b"[recorder] q3map.exe ran with 2 arguments\r\n" + dialogue.finished(4, "mymap")
+            + dialogue.RUN_QUESTION + dialogue.END_LINE + dialogue.QUIT_QUESTION), session.stdout)
+        self.assertEqual(session.returncode, 0)
+
     def test_leak_in_a_game_directory_typed_in_the_consoles_code_page(self):
         # A first run: the directory is typed, in the OEM code page as the console gives it.
         session = run_tool(OEM_GAME_DIR_BYTES + b"\n1\nleak\n4\nn\ny\n")

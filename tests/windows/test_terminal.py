@@ -1,5 +1,6 @@
-"""The .exe on a terminal, where Wine gives it a console: Ctrl+C during a compile, a window that
-would close with the tool, and a game directory typed with a letter outside ASCII."""
+"""The .exe on a terminal, where Wine gives it a console: Ctrl+C during a compile and at a
+prompt, a window that would close with the tool, and a game directory typed with a letter outside
+ASCII."""
 import re
 import unittest
 
@@ -9,6 +10,8 @@ from wine_session import (GAME_DIR, OEM_GAME_DIR, OEM_GAME_DIR_BYTES, WORK_DIR, 
 
 STORED_GAME_DIR = b"C:\\Games\\Quake*III*Arena"
 MAP_PATH = GAME_DIR + r"\korvadune\maps\mymap"
+# Made by the test when the key is to be pressed; C:\records is emptied for each session.
+CTRL_C_NOW = r"C:\records\press-ctrl-c"
 STAGES = {"zelkcvis.bat": [[MAP_PATH], ["-vis", MAP_PATH]],
           "zelkclight.bat": [[MAP_PATH], ["-vis", MAP_PATH], ["-light", MAP_PATH]]}
 
@@ -27,11 +30,34 @@ class TerminalTest(unittest.TestCase):
                          terminal.screen)
         self.assertIsNotNone(stop, terminal.screen)
         self.assertEqual(terminal.q3map_args(), STAGES[stop.group(1).decode()])
+        self.assertNotIn(b"Finished", terminal.screen)
+        # The key noted in that compile does not stop the next one, whose BSP preset has no vis
+        # stage to send another.
+        terminal.type(b"n\r")
+        terminal.answer([(dialogue.QUIT_QUESTION, b"n\r"), (b"compile: ", b"mymap\r"),
+                         (b"Which num?: ", b"1\r")])
+        terminal.wait_for(dialogue.SELECTED[1])
+        terminal.wait_for(dialogue.RUN_QUESTION)
+        self.assertTrue(terminal.screen.endswith(
+            dialogue.finished(1, "mymap") + dialogue.RUN_QUESTION), terminal.screen)
         terminal.type(b"n\r")
         terminal.wait_for(dialogue.QUIT_QUESTION)
         terminal.type(b"y\r")
         self.assertEqual(terminal.status(), 1)
-        self.assertNotIn(b"Finished", terminal.screen)
+
+    def test_ctrl_c_at_a_prompt_after_a_compile_ends_the_tool(self):
+        # The compiler leaves a sender on the console, which sends the key once the tool asks
+        # its question, with the compile's step over. (A Ctrl+C typed on the terminal does not
+        # do: Wine's console makes it the end of the input.)
+        terminal = Terminal(self, STORED_GAME_DIR, env={"VMC_RECORDER_CTRL_C_ONCE": CTRL_C_NOW})
+        terminal.answer([(b"Which num?: ", b"1\r"), (b"compile: ", b"mymap\r"),
+                         (b"Which num?: ", b"1\r")])
+        terminal.wait_for(dialogue.finished(1, "mymap") + dialogue.RUN_QUESTION)
+        unix_path(CTRL_C_NOW).write_bytes(b"")
+        # The system's handler of last resort ends the tool: with STATUS_CONTROL_C_EXIT on
+        # Windows, with 0 under Wine. A handler of the tool's own left in place would keep it
+        # waiting for the answer.
+        self.assertIn(terminal.status(), (0, 0xC000013A & 0xFF))
 
     def test_settings_that_cannot_be_opened_wait_for_enter_in_a_window_of_their_own(self):
         # Started from this terminal, the tool is the only program on Wine's console, as one
@@ -56,6 +82,8 @@ class TerminalTest(unittest.TestCase):
                          (b"Which num?: ", b"4\r")])
         terminal.wait_for(dialogue.RUN_QUESTION)
         self.assertEqual((unix_path(WORK_DIR) / "zelkdir.dat").read_bytes(), OEM_GAME_DIR_BYTES)
+        # Its map compiler was found: no note after the dialogue.
+        self.assertNotIn(b"Note:", terminal.screen)
         self.assertEqual(terminal.q3map_args(), [[OEM_GAME_DIR + r"\korvadune\maps\leak"]])
         self.assertIn(dialogue.crlf("\nCompiling leak stopped: the map leaks.\nleak.lin, beside "
                                     "the map, traces the leak; load it in the map editor as a "

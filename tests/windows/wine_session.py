@@ -36,6 +36,10 @@ PERCENT_GAME_DIR = r"C:\Games\Q3 %OS% 100%"
 OEM_GAME_DIR = "C:\\Games\\Qu\u00e4ke"
 OEM_GAME_DIR_BYTES = OEM_GAME_DIR.encode("cp437")
 GAME_DIRS = (GAME_DIR, PERCENT_GAME_DIR, OEM_GAME_DIR)
+# Directories that lack a program of the game: in one, folders stand in place of the compiler and
+# the game; the other holds the compiler but no game.
+FOLDERS_GAME_DIR = r"C:\Games\Folder Programs"
+NO_GAME_DIR = r"C:\Games\No Game"
 
 # A hang guard only; a session takes a few seconds.
 SESSION_TIMEOUT = 180
@@ -97,6 +101,10 @@ def up():
         unix_path(game_dir + r"\korvadune\maps").mkdir(parents=True, exist_ok=True)
         shutil.copyfile(recorder, tools / "q3map.exe")
         shutil.copyfile(recorder, unix_path(game_dir + r"\quake3.exe"))
+    unix_path(FOLDERS_GAME_DIR + r"\tools\q3map.exe").mkdir(parents=True, exist_ok=True)
+    unix_path(FOLDERS_GAME_DIR + r"\quake3.exe").mkdir(parents=True, exist_ok=True)
+    unix_path(NO_GAME_DIR + r"\tools").mkdir(parents=True, exist_ok=True)
+    shutil.copyfile(recorder, unix_path(NO_GAME_DIR + r"\tools\q3map.exe"))
     # The interpreter that the tool's system() call will start.
     comspec = _wine(["cmd", "/c", "echo %COMSPEC%"], check=True).stdout.strip()
     if not comspec.lower().endswith(b"cmd.exe"):
@@ -200,8 +208,10 @@ def run_tool(stdin, settings=None, extra_files=None, args=(), env=None, folders=
         assert not args
         exe = "Z:" + required_env("VMC_EXE").replace("/", "\\")
         # By its full path: a cmd.exe in the working folder must be left to the tool to find.
+        # In words: Wine would quote an argument with a space, and a quoted && separates
+        # nothing; it joins the words with one space each.
         command = [_tool("wine"), r"C:\windows\system32\cmd.exe", "/c", "set",
-                   f"COMSPEC={comspec}&&", exe]
+                   *f"COMSPEC={comspec}&&".split(" "), exe]
     run = subprocess.run(command, cwd=work,
                          capture_output=True, timeout=SESSION_TIMEOUT,
                          env=wine_env(VMC_RECORDER_LOG=CALL_LOG, **(env or {})), **feed)
@@ -261,9 +271,14 @@ def run_host(stdin, settings=None):
         work = pathlib.Path(folder)
         if settings is not None:
             (work / "zelkdir.dat").write_bytes(settings)
+        # GAME_DIR holds the map compiler there too, so that a typed GAME_DIR gets no note: on
+        # this machine the path is the name of a file in the working folder, backslashes and all.
+        compiler = GAME_DIR + r"\tools\q3map.exe"
+        (work / compiler).write_bytes(b"")
         run = subprocess.run([required_env("VMC_HOST_EXE")], cwd=work, input=stdin,
                              capture_output=True, timeout=SESSION_TIMEOUT)
-        return Session(run.stdout, run.stderr, [], _files(work), run.returncode)
+        files = {name: data for name, data in _files(work).items() if name != compiler}
+        return Session(run.stdout, run.stderr, [], files, run.returncode)
 
 
 if __name__ == "__main__":
