@@ -60,12 +60,13 @@ MainFlow::MainFlow(Console& console, OutputStream& errors, SettingsFile& setting
 
 int MainFlow::run() {
   keepCompiling_ = true;
-  if (store_.detectFirstRun()) store_.askFirstDirectory(gameDir_);
+  const bool firstRun = store_.detectFirstRun();
+  if (firstRun) store_.askFirstDirectory(gameDir_);
   if (const int error = store_.openStoredDirectory(); error != 0) {
     reportUnopenedSettings(error);
     return kFailed;
   }
-  if (actionMenu()) {
+  if (actionMenu(!firstRun)) {
     // Every cycle after the first starts with the flag cleared, so only an "n" at the quit
     // question, or an invalid number in the first cycle, which leaves it set, brings another.
     while (compileCycle() && keepCompiling_) keepCompiling_ = false;
@@ -92,9 +93,12 @@ void MainFlow::reportUnopenedSettings(int error) {
   }
 }
 
-bool MainFlow::actionMenu() {
+bool MainFlow::actionMenu(bool checkStored) {
   for (;;) {
     store_.takeStoredDirectory(gameDir_);
+    // A first run checked the directory as it was typed; a stored one may be empty or stale.
+    if (checkStored) store_.checkDirectory(gameDir_);
+    checkStored = false;
     std::int32_t action = 0;
     if (!showPrompt(kActionMenu) || !console_.readNumber(action)) return false;
     if (action == kCompileAction) return true;

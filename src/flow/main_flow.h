@@ -27,7 +27,8 @@ class MainFlow {
  private:
   // One line on standard error; a window that closes with the tool waits for Enter first.
   void reportUnopenedSettings(int error);
-  bool actionMenu();
+  // `checkStored`: the first pass checks the directory that it takes from the settings file.
+  bool actionMenu(bool checkStored);
   bool compileCycle();
   bool askMapName();
   bool afterPreset();

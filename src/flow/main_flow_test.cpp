@@ -35,6 +35,7 @@ class MainFlowTest : public ::testing::Test {
     err_ = FakeOutput();
     host_ = FakeScriptHost();
     host_.outcomes = std::move(outcomes);
+    host_.paths = paths_;
     console_ = std::make_unique<Console>(in_, out_);
     MainFlow flow(*console_, err_, settings_, host_);
     status_ = flow.run();
@@ -50,6 +51,7 @@ class MainFlowTest : public ::testing::Test {
   std::unique_ptr<Console> console_;
   FakeSettingsFile settings_;
   FakeScriptHost host_;
+  std::map<std::string, PathState> paths_;  // what the system says of paths, run after run
   bool completed_ = false;
 };
 
@@ -176,6 +178,64 @@ TEST_F(MainFlowTest, AStoppedOrRefusedCompileFailsTheRunAndTheQuestionsFollow) {
                                       [](const auto& r) { return r.name == "runmap.bat"; });
     EXPECT_EQ(launched, c.typed[1] == "y\n");
   }
+}
+
+TEST_F(MainFlowTest, ALaterRunChecksTheStoredDirectoryOnceBeforeItsFirstMenu) {
+  const std::string compiler = R"(C:\q3\tools\q3map.exe)";
+  const std::string noCompiler =
+      "Note: there is no tools\\q3map.exe in C:\\q3; if that is not your Quake III Arena "
+      "directory, choose 2 to change it.\r\n";
+  const std::string noDirectory =
+      "Note: no Quake III Arena directory is set; choose 2 to enter it.\r\n";
+  const std::string notValid = "\r\nYour selection was not valid, please try again.\r\n";
+  struct Case {
+    const char* stored;
+    PathState compiler;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"C:\\q3", PathState::kMissing, noCompiler},
+      {"C:\\q3", PathState::kFile, ""},
+      // What the system cannot tell claims nothing.
+      {"C:\\q3", PathState::kUnknown, ""},
+      {"", PathState::kMissing, noDirectory},
+      {" \r\n", PathState::kMissing, noDirectory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + " " + std::to_string(static_cast<int>(c.compiler)));
+    settings_ = FakeSettingsFile();
+    settings_.content = c.stored;
+    paths_[compiler] = c.compiler;
+
+    // A second pass of the menu, after a wrong number, checks nothing.
+    const std::string shown = run({"7\n", "1 mymap 0\n"});
+
+    EXPECT_EQ(shown.substr(0, c.note.size() + notValid.size() + 2 * std::strlen(kActionMenu)),
+              c.note + kActionMenu + notValid + kActionMenu);
+    EXPECT_EQ(host_.lookedUp,
+              *c.stored == 'C' ? std::vector<std::string>{compiler} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(MainFlowTest, AFirstRunChecksOnlyWhatWasTyped) {
+  const std::string compiler = R"(C:\q3\tools\q3map.exe)";
+  paths_[compiler] = PathState::kMissing;
+  const std::string firstRun =
+      "\r\nThis is your first time running the Vantorm Map Compiler.\r\n"
+      "Please enter your Quake III Arena directory.\r\nDirectory: ";
+  const std::string noCompiler =
+      "Note: there is no tools\\q3map.exe in C:\\q3; if that is not your Quake III Arena "
+      "directory, choose 2 to change it.\r\n";
+  settings_.content.reset();
+  EXPECT_EQ(run({"\"C:\\q3\"\n", "0\n"})
+                .substr(0, firstRun.size() + noCompiler.size() + std::strlen(kActionMenu)),
+            firstRun + noCompiler + kActionMenu);
+  EXPECT_EQ(host_.lookedUp, std::vector<std::string>{compiler});
+
+  // Ended before anything was typed: nothing to check, and nothing said.
+  settings_.content.reset();
+  EXPECT_EQ(run({}), firstRun + "\r\n");
+  EXPECT_TRUE(host_.lookedUp.empty());
 }
 
 }  // namespace

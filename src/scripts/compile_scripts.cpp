@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "flow/console.h"
@@ -20,7 +21,6 @@ constexpr const char* kCannotCompile =
 // about it, "\n".
 constexpr const char* kStopStart = "\nCompiling ";
 constexpr const char* kStopMiddle = " stopped: ";
-constexpr const char* kNotWritten = " could not be written";
 constexpr const char* kInterrupted = " was interrupted";
 constexpr const char* kExitedWith = " ended with exit code ";
 constexpr const char* kEndedBySignal = " was ended by signal ";
@@ -101,7 +101,6 @@ constexpr std::array<Preset, 5> kPresets{{
      ".bsp with a full vis\nand light -extra performed.\n\n"},
 }};
 
-// The map keeps its name as typed: the compiler needs the extension to load "box.map".
 std::string scriptText(const Script& script, const std::string& gameDir,
                        const std::string& mapName) {
   std::string text = script.lead;
@@ -109,8 +108,8 @@ std::string scriptText(const Script& script, const std::string& gameDir,
   for (const char* option : script.switches) {
     if (option != nullptr) text += std::string(" ") + kQuote + option + kQuote;
   }
-  text += std::string(" ") + kQuote + escapeForScript(inGameDir(gameDir, kMapsFolder) + mapName) +
-          kQuote;
+  text += std::string(" ") + kQuote +
+          escapeForScript(inGameDir(gameDir, kMapsFolder) + mapFile(mapName)) + kQuote;
   return text;
 }
 
@@ -203,6 +202,10 @@ std::string escapeForScript(const std::string& text) {
   return escaped;
 }
 
+std::string notWritten(int error) {
+  return std::string(" could not be written: ") + std::strerror(error);
+}
+
 bool breaksQuoting(const std::string& gameDir, const std::string& mapName) {
   // What followed such a quote would run as further commands, and no Windows path holds one.
   return gameDir.find('"') != std::string::npos || mapName.find('"') != std::string::npos;
@@ -228,16 +231,14 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
   console_.print(preset.selection);
   // Every script is on disk before the first one runs; an old one left in place of a script that
   // could not be written would compile what an earlier run asked for.
-  const char* unwritten = nullptr;
+  std::string unwritten;  // why the first script that could not be written was not
   for (const Script* script : preset.scripts) {
     if (script == nullptr) continue;
-    if (!host_.writeScript(script->name, scriptText(*script, gameDir, mapName)) &&
-        unwritten == nullptr) {
-      unwritten = script->name;
-    }
+    const int error = host_.writeScript(script->name, scriptText(*script, gameDir, mapName));
+    if (error != 0 && unwritten.empty()) unwritten = script->name + notWritten(error);
   }
-  if (unwritten != nullptr) {
-    stopped(console_, mapName, unwritten + std::string(kNotWritten));
+  if (!unwritten.empty()) {
+    stopped(console_, mapName, unwritten);
     return false;
   }
 

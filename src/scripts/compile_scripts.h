@@ -16,6 +16,8 @@ std::string exitCodeText(std::int32_t code, bool statusInHex);
 
 // `text` as it must stand in a batch script: every "%" doubled, so that the program gets one.
 std::string escapeForScript(const std::string& text);
+// " could not be written: " and the system's reason for `error`.
+std::string notWritten(int error);
 // True when either text holds a double quote, which would end the quoting inside a script.
 bool breaksQuoting(const std::string& gameDir, const std::string& mapName);
 

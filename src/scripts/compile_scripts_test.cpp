@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -18,15 +19,15 @@ const std::string kDir = R"(C:\Quake III Arena)";
 const std::string kMap = "mymap";
 
 const std::string kBspText =
-    R"("C:\Quake III Arena\tools\q3map.exe" "C:\Quake III Arena\korvadune\maps\mymap")";
+    R"("C:\Quake III Arena\tools\q3map.exe" "C:\Quake III Arena\korvadune\maps\mymap.map")";
 const std::string kFastvisText =
-    R"( "C:\Quake III Arena\tools\q3map.exe" "-vis" "-fast" "C:\Quake III Arena\korvadune\maps\mymap")";
+    R"( "C:\Quake III Arena\tools\q3map.exe" "-vis" "-fast" "C:\Quake III Arena\korvadune\maps\mymap.map")";
 const std::string kVisText =
-    R"( "C:\Quake III Arena\tools\q3map.exe" "-vis" "C:\Quake III Arena\korvadune\maps\mymap")";
+    R"( "C:\Quake III Arena\tools\q3map.exe" "-vis" "C:\Quake III Arena\korvadune\maps\mymap.map")";
 const std::string kLightText =
-    R"( "C:\Quake III Arena\tools\q3map.exe" "-light" "C:\Quake III Arena\korvadune\maps\mymap")";
+    R"( "C:\Quake III Arena\tools\q3map.exe" "-light" "C:\Quake III Arena\korvadune\maps\mymap.map")";
 const std::string kLightExtraText =
-    R"( "C:\Quake III Arena\tools\q3map.exe" "-light" "-extra" "C:\Quake III Arena\korvadune\maps\mymap")";
+    R"( "C:\Quake III Arena\tools\q3map.exe" "-light" "-extra" "C:\Quake III Arena\korvadune\maps\mymap.map")";
 
 const std::string kCannotCompile =
     "\r\nCannot compile: a map name or Quake III Arena directory may not contain a double "
@@ -163,8 +164,9 @@ TEST(CompileScriptsPresets, TheFirstScriptThatFailsStopsThePresetInPlaceOfTheCom
          h.outcomes[s] = {RunOutcome::Ending::kSignalled, 2};
        },
        false, "", " was interrupted.\r\n\r\n"},
-      {"cannot be written", [](FakeScriptHost& h, const std::string& s) { h.unwritable.insert(s); },
-       true, "", " could not be written.\r\n\r\n"},
+      {"cannot be written",
+       [](FakeScriptHost& h, const std::string& s) { h.unwritable[s] = EACCES; }, true, "",
+       " could not be written: Permission denied.\r\n\r\n"},
   };
   for (const PresetCase& preset : kWorkedExample) {
     for (std::size_t failing = 0; failing < preset.scripts.size(); ++failing) {
@@ -193,15 +195,17 @@ TEST(CompileScriptsPresets, TheFirstScriptThatFailsStopsThePresetInPlaceOfTheCom
 
 TEST_F(CompileScriptsTest, TheFirstScriptThatCannotBeWrittenIsNamedAndNoneRuns) {
   host.files["zelkcbsp.bat"] = "old text";
-  host.unwritable = {"zelkcvis.bat", "zelkclight.bat"};
+  host.unwritable = {{"zelkcvis.bat", EISDIR}, {"zelkclight.bat", ENOSPC}};
 
   EXPECT_FALSE(compile.compileMap(kDir, kMap, 4));
 
   EXPECT_TRUE(host.runs.empty());
   EXPECT_EQ(host.files["zelkcbsp.bat"], kBspText);
+  // With the system's reason, so that the author knows what to mend.
   EXPECT_EQ(shown(),
             "\r\nBSP-Vis-Light option selected...\r\n"
-            "\r\nCompiling mymap stopped: zelkcvis.bat could not be written.\r\n\r\n");
+            "\r\nCompiling mymap stopped: zelkcvis.bat could not be written: Is a "
+            "directory.\r\n\r\n");
 }
 
 TEST_F(CompileScriptsTest, AKeyNotedBetweenTwoScriptsNamesTheOneThatEndedLast) {
@@ -403,12 +407,13 @@ TEST_F(CompileScriptsTest, ScriptLengthsFollowDirectoryAndMapLengths) {
   for (const Length& length : lengths) {
     SCOPED_TRACE(length.name);
     compile.compileMap(dir, map, length.option);
-    EXPECT_EQ(host.files[length.name].size(), length.base + 2 * dir.size() + map.size());
-    EXPECT_EQ(host.files["zelkcbsp.bat"].size(), 37 + 2 * dir.size() + map.size());
+    // And 4 for the ".map" that a name without an extension gets.
+    EXPECT_EQ(host.files[length.name].size(), length.base + 2 * dir.size() + map.size() + 4);
+    EXPECT_EQ(host.files["zelkcbsp.bat"].size(), 41 + 2 * dir.size() + map.size());
   }
 }
 
-TEST_F(CompileScriptsTest, DirectoryIsJoinedByOneBackslashAndMapInsertedAsTyped) {
+TEST_F(CompileScriptsTest, DirectoryIsJoinedByOneBackslashAndOtherCharactersStayPlain) {
   struct TextCase {
     const char* dir;
     const char* map;
@@ -418,31 +423,58 @@ TEST_F(CompileScriptsTest, DirectoryIsJoinedByOneBackslashAndMapInsertedAsTyped)
   };
   const TextCase cases[] = {
       {R"(C:\Q3)", "mymap", 3, "zelkcvis.bat",
-       R"( "C:\Q3\tools\q3map.exe" "-vis" "C:\Q3\korvadune\maps\mymap")"},
+       R"( "C:\Q3\tools\q3map.exe" "-vis" "C:\Q3\korvadune\maps\mymap.map")"},
       // Trailing separators go; two in a row would throw the compiler off.
       {R"(C:\Q3\)", "mymap", 3, "zelkcvis.bat",
-       R"( "C:\Q3\tools\q3map.exe" "-vis" "C:\Q3\korvadune\maps\mymap")"},
+       R"( "C:\Q3\tools\q3map.exe" "-vis" "C:\Q3\korvadune\maps\mymap.map")"},
       {R"(C:\Q3\\/)", "mymap", 1, "zelkcbsp.bat",
-       R"("C:\Q3\tools\q3map.exe" "C:\Q3\korvadune\maps\mymap")"},
-      {R"(C:\)", "mymap", 1, "zelkcbsp.bat", R"("C:\tools\q3map.exe" "C:\korvadune\maps\mymap")"},
+       R"("C:\Q3\tools\q3map.exe" "C:\Q3\korvadune\maps\mymap.map")"},
+      {R"(C:\)", "mymap", 1, "zelkcbsp.bat",
+       R"("C:\tools\q3map.exe" "C:\korvadune\maps\mymap.map")"},
       // Not a network path.
-      {R"(\)", "mymap", 1, "zelkcbsp.bat", R"("\tools\q3map.exe" "\korvadune\maps\mymap")"},
-      {"", "mymap", 1, "zelkcbsp.bat", R"("\tools\q3map.exe" "\korvadune\maps\mymap")"},
+      {R"(\)", "mymap", 1, "zelkcbsp.bat", R"("\tools\q3map.exe" "\korvadune\maps\mymap.map")"},
+      {"", "mymap", 1, "zelkcbsp.bat", R"("\tools\q3map.exe" "\korvadune\maps\mymap.map")"},
       // Separators inside the directory stay as they are.
       {R"(\\server\q3//x)", "mymap", 1, "zelkcbsp.bat",
-       R"("\\server\q3//x\tools\q3map.exe" "\\server\q3//x\korvadune\maps\mymap")"},
-      // The compiler needs the extension to load the map.
-      {R"(C:\Q3)", "mymap.map", 2, "zelkcfastvis.bat",
-       R"( "C:\Q3\tools\q3map.exe" "-vis" "-fast" "C:\Q3\korvadune\maps\mymap.map")"},
+       R"("\\server\q3//x\tools\q3map.exe" "\\server\q3//x\korvadune\maps\mymap.map")"},
       // Only "%" and the double quote are treated; the other special characters stay plain.
       {R"(C:\A&B ^ C)", "x|y<z>", 1, "zelkcbsp.bat",
-       R"("C:\A&B ^ C\tools\q3map.exe" "C:\A&B ^ C\korvadune\maps\x|y<z>")"},
+       R"("C:\A&B ^ C\tools\q3map.exe" "C:\A&B ^ C\korvadune\maps\x|y<z>.map")"},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.dir);
     compile.compileMap(c.dir, c.map, c.option);
     EXPECT_EQ(host.files[c.name], c.text);
   }
+}
+
+TEST_F(CompileScriptsTest, EveryScriptNamesTheMapFileWithAnExtension) {
+  // The compiler cuts an extension at the last dot of the whole path, dots in the directory
+  // included, so the map path always ends in one of the map's own.
+  const std::pair<const char*, const char*> cases[] = {
+      {"box", "box.map"},
+      {"box.map", "box.map"},
+      {"box.MAP", "box.MAP"},
+      {"v1.2.map", "v1.2.map"},
+      {"box.", "box."},
+      {R"(old.maps\box)", R"(old.maps\box.map)"},
+      // Doubled after, as everywhere in a script.
+      {"50%", "50%%.map"},
+  };
+  const std::string mapsFolder = R"(C:\Users\john.smith\Q3 1.32\korvadune\maps\)";
+  for (const auto& [map, file] : cases) {
+    for (const std::int32_t option : {2, 4}) {
+      host = FakeScriptHost();
+      compile.compileMap(R"(C:\Users\john.smith\Q3 1.32)", map, option);
+      ASSERT_EQ(host.files.size(), option == 2 ? 2U : 3U);
+      for (const auto& [name, text] : host.files) {
+        SCOPED_TRACE(std::string(map) + " " + name);
+        EXPECT_EQ(text.substr(text.rfind(" \"") + 2), mapsFolder + file + "\"");
+      }
+    }
+  }
+  // Messages, the leak file and the game keep the name as typed or its stem.
+  EXPECT_EQ(shown().find(".map.bsp"), std::string::npos);
 }
 
 TEST(CompileScriptsStem, CompletionNamesTheBspTheCompilerWrites) {
@@ -487,20 +519,21 @@ TEST_F(CompileScriptsTest, PresetLeavesScriptsItDoesNotWriteAlone) {
   EXPECT_EQ(host.events,
             (std::vector<std::string>{"write zelkcbsp.bat", "write zelkcfastvis.bat", "begin step",
                                       "run zelkcbsp.bat", "run zelkcfastvis.bat", "end step"}));
-  EXPECT_EQ(host.files["zelkcbsp.bat"],
-            R"("C:\Quake III Arena\tools\q3map.exe" "C:\Quake III Arena\korvadune\maps\other")");
+  EXPECT_EQ(
+      host.files["zelkcbsp.bat"],
+      R"("C:\Quake III Arena\tools\q3map.exe" "C:\Quake III Arena\korvadune\maps\other.map")");
 }
 
 TEST_F(CompileScriptsTest, PercentIsDoubledInScriptsButNotInMessages) {
   compile.compileMap(R"(C:\100% Q3)", "50%off", 5);
 
   EXPECT_EQ(host.files["zelkcbsp.bat"],
-            R"("C:\100%% Q3\tools\q3map.exe" "C:\100%% Q3\korvadune\maps\50%%off")");
+            R"("C:\100%% Q3\tools\q3map.exe" "C:\100%% Q3\korvadune\maps\50%%off.map")");
   EXPECT_EQ(host.files["zelkcvis.bat"],
-            R"( "C:\100%% Q3\tools\q3map.exe" "-vis" "C:\100%% Q3\korvadune\maps\50%%off")");
+            R"( "C:\100%% Q3\tools\q3map.exe" "-vis" "C:\100%% Q3\korvadune\maps\50%%off.map")");
   EXPECT_EQ(
       host.files["zelkclight.bat"],
-      R"( "C:\100%% Q3\tools\q3map.exe" "-light" "-extra" "C:\100%% Q3\korvadune\maps\50%%off")");
+      R"( "C:\100%% Q3\tools\q3map.exe" "-light" "-extra" "C:\100%% Q3\korvadune\maps\50%%off.map")");
   EXPECT_EQ(shown(),
             "\r\nBSP-Vis-Light -extra option selected...\r\n"
             "\r\nFinished compiling 50%off into 50%off.bsp with a full vis\r\n"

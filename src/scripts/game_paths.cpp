@@ -8,6 +8,9 @@ constexpr const char* kSeparators = "\\/";
 constexpr const char* kAdviceMiddle = "; if ";
 constexpr const char* kAdviceEnd =
     " is not your Quake III Arena directory, start the tool again and choose 2 to change it.\n";
+constexpr const char* kNoDirectoryAdvice =
+    "; no Quake III Arena directory is set: start the tool again and choose 2 to enter it.\n";
+constexpr const char* kMapExtension = ".map";
 
 }  // namespace
 
@@ -24,7 +27,12 @@ std::string mapStem(const std::string& mapName) {
   return mapName.substr(0, hasExtension ? dot : std::string::npos);
 }
 
+std::string mapFile(const std::string& mapName) {
+  return mapStem(mapName).size() == mapName.size() ? mapName + kMapExtension : mapName;
+}
+
 std::string missingProgramAdvice(const char* lead, const std::string& path,
                                  const std::string& gameDir) {
+  if (gameDir.empty()) return lead + path + kNoDirectoryAdvice;
   return lead + path + kAdviceMiddle + gameDir + kAdviceEnd;
 }

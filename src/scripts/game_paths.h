@@ -15,7 +15,12 @@ std::string inGameDir(const std::string& gameDir, const char* path);
 // "box.map". A dot in a folder of the name starts no extension.
 std::string mapStem(const std::string& mapName);
 
+// The map file as the scripts name it: "box.map" for "box", any other name as typed. The map
+// compiler cuts an extension at the last dot of the whole path, so without one of its own a dot in
+// a folder above the map would make it write the map outside the game.
+std::string mapFile(const std::string& mapName);
+
 // Says that a program of the game is not at `path`, and how to mend the directory: `lead`, the
-// path, then advice that names `gameDir`.
+// path, then advice that names `gameDir`, or says that none is set.
 std::string missingProgramAdvice(const char* lead, const std::string& path,
                                  const std::string& gameDir);

@@ -22,7 +22,9 @@ constexpr const char* kGameStart = "../..";
 constexpr const char* kStartsElsewhere =
     "Note: the game starts two folders up from here, which is not the Quake III Arena directory; "
     "start this tool in its korvadune\\maps folder so that the game finds its data.\n";
-constexpr const char* kNotWritten = "Cannot run the map: runmap.bat could not be written.\n";
+// An old runmap.bat would start another map: "Cannot run the map: runmap.bat could not be
+// written: ", why, ".\n".
+constexpr const char* kCannotRunStart = "Cannot run the map: ";
 // A run that could not start is told. The game's exit code alone says nothing, since a player
 // quitting is its normal end.
 constexpr const char* kNoInterpreter =
@@ -46,15 +48,21 @@ void LaunchScript::launchMap(const std::string& gameDir, const std::string& mapN
   text += kGameArguments;
   // The game looks for maps/<stem>.bsp, which is what the map compiler wrote.
   text += "\"" + escapeForScript(mapStem(mapName)) + "\"";
-  // An old runmap.bat would start another map.
-  if (!host_.writeScript(kFileName, text)) {
-    console_.print(kNotWritten);
+  if (const int error = host_.writeScript(kFileName, text); error != 0) {
+    console_.print(kCannotRunStart);
+    console_.print(kFileName);
+    console_.print(notWritten(error));
+    console_.print(".\n");
     return;
   }
   // Compared as folders on disk, not as text: case, links and short names make no difference.
+  // Without a game in the directory the launch fails wherever it starts, and the line after the
+  // run says why.
   const std::optional<FolderId> start = host_.folderId(kGameStart);
   const std::optional<FolderId> game = host_.folderId(gameDir);
-  if (start && game && !(*start == *game)) console_.print(kStartsElsewhere);
+  if (start && game && !(*start == *game) && host_.lookUp(gamePath) != PathState::kMissing) {
+    console_.print(kStartsElsewhere);
+  }
   // Ctrl+C ends the game's run, not the tool; nothing more is made of it.
   const ScriptStep step(host_);
   const RunOutcome outcome = runScript(console_, host_, kFileName);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -54,10 +55,11 @@ TEST_F(LaunchScriptTest, LengthFollowsDirectoryAndMapLengths) {
 
 TEST_F(LaunchScriptTest, RunmapThatCannotBeWrittenIsNotRun) {
   host.files["runmap.bat"] = "old";
-  host.unwritable.insert("runmap.bat");
+  host.unwritable["runmap.bat"] = EROFS;
   launch.launchMap(R"(C:\Q3)", "mymap");
   EXPECT_TRUE(host.runs.empty());
-  EXPECT_EQ(shown(), "Cannot run the map: runmap.bat could not be written.\r\n");
+  EXPECT_EQ(shown(),
+            "Cannot run the map: runmap.bat could not be written: Read-only file system.\r\n");
 }
 
 TEST_F(LaunchScriptTest, CtrlCInTheGameIsNotReported) {
@@ -122,15 +124,37 @@ TEST_F(LaunchScriptTest, NotesWhenTheGameWouldStartOutsideTheGameDirectory) {
   }
 }
 
+TEST_F(LaunchScriptTest, NoPlacementNoteWhenTheDirectoryHasNoGame) {
+  // Then the launch fails wherever it starts, and the line after the run says why.
+  const std::string game = R"(C:\Q3\maps\quake3.exe)";
+  const std::pair<PathState, bool> cases[] = {
+      {PathState::kFile, true}, {PathState::kUnknown, true}, {PathState::kMissing, false}};
+  for (const auto& [state, noted] : cases) {
+    SCOPED_TRACE(static_cast<int>(state));
+    host = FakeScriptHost();
+    output.writes.clear();
+    host.folders["../.."] = FolderId{1, 1};
+    host.folders[R"(C:\Q3\maps)"] = FolderId{1, 2};
+    host.paths[game] = state;
+    host.outcomes["runmap.bat"] = {RunOutcome::Ending::kExited, 9009};
+
+    launch.launchMap(R"(C:\Q3\maps)", "mymap");
+
+    EXPECT_EQ(shown().find("Note: the game starts two folders up"), noted ? 0 : std::string::npos);
+    EXPECT_EQ(shown().find("The map did not run: there is no game at "),
+              noted ? std::string::npos : 0);
+  }
+}
+
 TEST_F(LaunchScriptTest, NoNoteWhenRunmapDoesNotRun) {
   host.folders["../.."] = FolderId{1, 1};
   host.folders[R"(C:\Q3)"] = FolderId{1, 2};
   host.folders[R"(C:\Q3" & x)"] = FolderId{1, 2};
-  host.unwritable.insert("runmap.bat");
+  host.unwritable["runmap.bat"] = EACCES;
   launch.launchMap(R"(C:\Q3)", "mymap");
   launch.launchMap(R"(C:\Q3" & x)", "mymap");
   EXPECT_EQ(shown(),
-            "Cannot run the map: runmap.bat could not be written.\r\n"
+            "Cannot run the map: runmap.bat could not be written: Permission denied.\r\n"
             "Cannot run the map: a map name or Quake III Arena directory may not contain a double "
             "quote.\r\n");
 }
@@ -232,17 +256,18 @@ TEST(SystemScriptHostTest, StoresLineFeedsAsCrLfAndNothingElseAndSaysWhenItCanno
   const std::string path =
       ::testing::TempDir() + "vmc_host_test_" + std::to_string(getpid()) + ".bat";
   SystemScriptHost host;
-  EXPECT_TRUE(
-      host.writeScript(path, "cd..\ncd..\n\"C:\\Q3\\quake3.exe\" +devmap \"a-much-longer-name\""));
-  EXPECT_TRUE(host.writeScript(path, "cd..\ncd..\n\"C:\\Q3\\quake3.exe\" +devmap \"mymap\""));
+  EXPECT_EQ(
+      host.writeScript(path, "cd..\ncd..\n\"C:\\Q3\\quake3.exe\" +devmap \"a-much-longer-name\""),
+      0);
+  EXPECT_EQ(host.writeScript(path, "cd..\ncd..\n\"C:\\Q3\\quake3.exe\" +devmap \"mymap\""), 0);
 
   std::ifstream file(path, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   EXPECT_EQ(bytes, "cd..\r\ncd..\r\n\"C:\\Q3\\quake3.exe\" +devmap \"mymap\"");
   std::remove(path.c_str());
-  // A full device takes the open, but not the bytes.
-  EXPECT_FALSE(host.writeScript("/dev/full", "cd.."));
-  EXPECT_FALSE(host.writeScript(::testing::TempDir(), "cd.."));
+  // A full device takes the open, but not the bytes; each failure gives the system's reason.
+  EXPECT_EQ(host.writeScript("/dev/full", "cd.."), ENOSPC);
+  EXPECT_EQ(host.writeScript(::testing::TempDir(), "cd.."), EISDIR);
 }
 
 }  // namespace

@@ -45,9 +45,9 @@ class PathLookup {
 // the paths that the scripts name.
 class ScriptHost : public PathLookup {
  public:
-  // Creates or empties the file and writes `text` with each line feed stored as CR LF. True when
-  // the open, every write and the close succeeded.
-  virtual bool writeScript(const std::string& name, const std::string& text) = 0;
+  // Creates or empties the file and writes `text` with each line feed stored as CR LF. 0 when the
+  // open, every write and the close succeeded, else the system's error number.
+  virtual int writeScript(const std::string& name, const std::string& text) = 0;
   // Hands the bare file name as the whole command line to the command interpreter and waits
   // until it has ended.
   virtual RunOutcome runCommand(const std::string& name) = 0;
@@ -77,7 +77,7 @@ class ScriptStep {
 // The working directory, the system's command interpreter and its console.
 class SystemScriptHost final : public ScriptHost {
  public:
-  bool writeScript(const std::string& name, const std::string& text) override;
+  int writeScript(const std::string& name, const std::string& text) override;
   RunOutcome runCommand(const std::string& name) override;
   void beginStep() override;
   void endStep() override;

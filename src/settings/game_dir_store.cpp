@@ -1,6 +1,7 @@
 #include "settings/game_dir_store.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "flow/console.h"
 #include "scripts/game_paths.h"
@@ -18,6 +19,9 @@ constexpr const char* kNotStored = "The directory could not be stored in zelkdir
 constexpr const char* kNoCompilerStart = "Note: there is no tools\\q3map.exe in ";
 constexpr const char* kNoCompilerEnd =
     "; if that is not your Quake III Arena directory, choose 2 to change it.\n";
+// Every compile would fail with advice that names no directory.
+constexpr const char* kNoDirectory =
+    "Note: no Quake III Arena directory is set; choose 2 to enter it.\n";
 
 }  // namespace
 
@@ -84,18 +88,26 @@ void GameDirStore::askNewDirectory(std::string& gameDir) {
   if (console_.readLine(line, kLineLimit)) store(line, gameDir);
 }
 
-void GameDirStore::store(const std::string& line, std::string& gameDir) {
-  gameDir = line;
-  encodeDirectory(gameDir);
-  // The typed directory still serves this run.
-  if (!file_.replace(gameDir)) console_.print(kNotStored);
-  if (line.empty()) return;
-  // Looked for as the directory will be read back, "*" as a space.
-  std::string directory = line;
-  decodeDirectory(directory);
-  if (paths_.lookUp(inGameDir(directory, kCompilerPath)) == PathState::kMissing) {
+void GameDirStore::checkDirectory(const std::string& directory) {
+  if (directory.empty()) {
+    console_.print(kNoDirectory);
+  } else if (paths_.lookUp(inGameDir(directory, kCompilerPath)) == PathState::kMissing) {
     console_.print(kNoCompilerStart);
     console_.print(directory);
     console_.print(kNoCompilerEnd);
   }
+}
+
+void GameDirStore::store(std::string line, std::string& gameDir) {
+  // Explorer's "Copy as path" and a folder dragged into the console give the path in quotes, and
+  // no Windows path holds one.
+  line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
+  gameDir = line;
+  encodeDirectory(gameDir);
+  // The typed directory still serves this run.
+  if (!file_.replace(gameDir)) console_.print(kNotStored);
+  // Checked as the directory will be read back, "*" as a space.
+  std::string directory = std::move(line);
+  decodeDirectory(directory);
+  checkDirectory(directory);
 }

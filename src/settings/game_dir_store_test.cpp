@@ -262,6 +262,84 @@ TEST_F(GameDirStoreTest, TheNoteFollowsTheNotStoredLineAndOnlyATypedDirectoryIsL
   EXPECT_TRUE(paths_.lookedUp.empty());
 }
 
+TEST(GameDirStoreQuotes, ATypedDirectoryLosesEveryDoubleQuoteBeforeItIsUsed) {
+  const std::string noDirectory =
+      "Note: no Quake III Arena directory is set; choose 2 to enter it.\r\n";
+  struct Case {
+    const char* typed;
+    const char* stored;
+    const char* gameDir;
+  };
+  const Case cases[] = {
+      // Explorer's "Copy as path", or a folder dragged into the console.
+      {R"("C:\Games\Quake III Arena")", "C:\\Games\\Quake*III*Arena", "C:\\Games\\Quake III Arena"},
+      {R"(C:\Games\"Quake III"\Arena)", "C:\\Games\\Quake*III\\Arena",
+       "C:\\Games\\Quake III\\Arena"},
+      {R"( "C:\Q3" )", "*C:\\Q3*", " C:\\Q3 "},
+      {R"("")", "", ""},
+      {R"(")", "", ""},
+  };
+  for (const Case& c : cases) {
+    for (const bool firstRun : {true, false}) {
+      SCOPED_TRACE(std::string(c.typed) + (firstRun ? " first run" : " change"));
+      FakeInput in = FakeInput::stream(std::string(firstRun ? "" : "2\n") + c.typed + "\n");
+      FakeOutput out;
+      Console console(in, out);
+      FakeSettingsFile file;
+      if (!firstRun) file.content = "C:\\old";
+      FakeScriptHost paths;
+      const std::string compiler = std::string(c.gameDir) + R"(\tools\q3map.exe)";
+      paths.paths[compiler] = PathState::kMissing;
+      GameDirStore store(console, file, paths);
+      std::string gameDir;
+
+      if (store.detectFirstRun()) store.askFirstDirectory(gameDir);
+      ASSERT_EQ(store.openStoredDirectory(), 0);
+      store.takeStoredDirectory(gameDir);
+      if (!firstRun) {
+        std::int32_t action = 0;
+        console.readNumber(action);
+        store.askNewDirectory(gameDir);
+        store.takeStoredDirectory(gameDir);
+      }
+      console.flushOutput();
+
+      EXPECT_EQ(*file.content, c.stored);
+      EXPECT_EQ(gameDir, c.gameDir);
+      // Looked for and shown as it will be used.
+      const std::string told =
+          *c.gameDir == '\0' ? noDirectory
+                             : std::string("Note: there is no tools\\q3map.exe in ") + c.gameDir +
+                                   "; if that is not your Quake III Arena directory, choose 2 to "
+                                   "change it.\r\n";
+      EXPECT_EQ(out.all().substr(out.all().size() - told.size()), told);
+      EXPECT_EQ(paths.lookedUp, *c.gameDir == '\0' ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{compiler});
+    }
+  }
+}
+
+TEST_F(GameDirStoreTest, AnEmptyLineIsToldAndTheEndOfInputIsNot) {
+  const std::string firstRun =
+      "\r\nThis is your first time running the Vantorm Map Compiler.\r\n"
+      "Please enter your Quake III Arena directory.\r\nDirectory: ";
+  const std::string change = "Please enter your Quake III Arena directory.\r\nDirectory: ";
+  const std::string noDirectory =
+      "Note: no Quake III Arena directory is set; choose 2 to enter it.\r\n";
+  type("\n2\n\n2\n");
+  startUp();
+  std::int32_t action = 0;
+  console_.readNumber(action);
+  store_.askNewDirectory(gameDir_);
+  // The input ends where the directory would be typed.
+  console_.readNumber(action);
+  store_.askNewDirectory(gameDir_);
+  console_.flushOutput();
+  EXPECT_EQ(out_.all(), firstRun + noDirectory + change + noDirectory + change);
+  EXPECT_TRUE(paths_.lookedUp.empty());
+  EXPECT_EQ(file_.writes, 2);
+}
+
 TEST(DirectoryEncodingTest, SwapsOnlySpacesAndStars) {
   std::string dir = " a*b\tc ";
   encodeDirectory(dir);

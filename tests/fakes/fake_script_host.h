@@ -20,11 +20,11 @@ class FakeScriptHost final : public ScriptHost {
     std::string text;  // empty when the file did not exist
   };
 
-  bool writeScript(const std::string& name, const std::string& text) override {
+  int writeScript(const std::string& name, const std::string& text) override {
     events.push_back("write " + name);
-    if (unwritable.count(name) != 0) return false;
+    if (const auto error = unwritable.find(name); error != unwritable.end()) return error->second;
     files[name] = text;
-    return true;
+    return 0;
   }
   RunOutcome runCommand(const std::string& name) override {
     events.push_back("run " + name);
@@ -54,7 +54,7 @@ class FakeScriptHost final : public ScriptHost {
   }
 
   std::map<std::string, std::string> files;  // text as written, line feeds not yet CR LF
-  std::set<std::string> unwritable;
+  std::map<std::string, int> unwritable;     // the error number that writing each gives
   std::map<std::string, RunOutcome> outcomes;
   std::set<std::string> interruptedDuring;
   bool keyNoted = false;
