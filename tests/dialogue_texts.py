@@ -59,6 +59,9 @@ def finished(preset, map_name):
 
 
 NOT_STORED = "The directory could not be stored in zelkdir.dat.\n"
+# After a dialogue whose typed line is empty once its quotes are gone, and before the first menu
+# of a later run whose settings file holds no directory.
+NO_DIRECTORY = "Note: no Quake III Arena directory is set; choose 2 to enter it.\n"
 
 
 def no_compiler_note(directory):
@@ -68,6 +71,9 @@ def no_compiler_note(directory):
 
 
 def _change_it(game_dir):
+    if not game_dir:
+        return ("; no Quake III Arena directory is set: start the tool again and choose 2 to "
+                "enter it.\n")
     return ("; if %s is not your Quake III Arena directory, start the tool again and choose 2 to "
             "change it.\n" % game_dir)
 

@@ -6,7 +6,8 @@ import unittest
 
 from harness import (ACTION_MENU, ACTION_NOT_VALID, CHANGE_DIR, COMPILE_MENU, FIRST_RUN,
                      MAP_NAME_TOO_LONG, MAP_PROMPT, NOT_STORED, QUIT_NOT_VALID, QUIT_QUESTION,
-                     RUN_NOT_VALID, RUN_QUESTION, ToolTestCase, bsp_done, crlf, no_compiler_note)
+                     NO_DIRECTORY, RUN_NOT_VALID, RUN_QUESTION, ToolTestCase, bsp_done, crlf,
+                     no_compiler_note)
 
 # A map prompt answered: the word is followed by a line end of the tool's own.
 MAP_ANSWERED = MAP_PROMPT + "\n"
@@ -38,6 +39,7 @@ class StartUp(ToolTestCase):
     def test_directory_that_cannot_be_stored_is_said_and_used_for_the_run(self):
         # Readable, but not writable even by root.
         os.symlink("/proc/sys/kernel/ostype", self.path("zelkdir.dat"))
+        self.hold_compiler("Linux")
         self.hold_compiler("D:\\Q3 Dir")
         out = self.run_tool(b"2\nD:\\Q3 Dir\n1\nmymap\n1\nn\ny\n")
         self.assertEqual(out, crlf(ACTION_MENU + CHANGE_DIR
@@ -45,13 +47,14 @@ class StartUp(ToolTestCase):
                                    + ACTION_MENU + MAP_ANSWERED + COMPILE_MENU + PRESET_1
                                    + RUN_QUESTION + "\n" + QUIT_QUESTION))
         self.assertEqual(self.read("zelkcbsp.bat"),
-                         b'"D:\\Q3 Dir\\tools\\q3map.exe" "D:\\Q3 Dir\\korvadune\\maps\\mymap"')
+                         b'"D:\\Q3 Dir\\tools\\q3map.exe" "D:\\Q3 Dir\\korvadune\\maps\\mymap.map"')
         self.assertTrue(os.path.islink(self.path("zelkdir.dat")))
 
     def test_settings_file_without_end_is_read_only_so_far(self):
+        # Its zero bytes end the word before it begins: no directory.
         os.symlink("/dev/zero", self.path("zelkdir.dat"))
         out = self.run_tool(b"1\nmymap\n0\n")
-        self.assertEqual(out, crlf(ACTION_MENU + MAP_ANSWERED + COMPILE_MENU))
+        self.assertEqual(out, crlf(NO_DIRECTORY + ACTION_MENU + MAP_ANSWERED + COMPILE_MENU))
 
     def test_first_run_and_later_run_use_the_stored_directory(self):
         self.run_tool(b"C:\\Games\\Quake III Arena\n1\nmymap\n1\nn\ny\n")
@@ -60,7 +63,7 @@ class StartUp(ToolTestCase):
         self.run_tool(b"1\nmymap\n1\nn\ny\n")
         self.assertEqual(self.read("zelkcbsp.bat"), first)
         self.assertEqual(first, b'"C:\\Games\\Quake III Arena\\tools\\q3map.exe" '
-                                b'"C:\\Games\\Quake III Arena\\korvadune\\maps\\mymap"')
+                                b'"C:\\Games\\Quake III Arena\\korvadune\\maps\\mymap.map"')
 
 
 class TypedDirectory(ToolTestCase):
@@ -82,8 +85,11 @@ class TypedDirectory(ToolTestCase):
             (b"D:\\100% Q3", ""),
             (b"F:\\folder", no_compiler_note("F:\\folder")),
             (b"notes.txt/Q3", no_compiler_note("notes.txt/Q3")),
-            # Nothing typed, nothing looked for.
-            (b"", ""),
+            # Nothing typed, nothing looked for; and quotes are nothing.
+            (b"", NO_DIRECTORY),
+            (b'""', NO_DIRECTORY),
+            # Pasted in quotes: they go before anything else.
+            (b'"E:\\"Q3', ""),
             (b"G:\\none\\/", no_compiler_note("G:\\none\\/")),
         ]
         typed = dialogues[0][0] + b"\n"
@@ -95,12 +101,14 @@ class TypedDirectory(ToolTestCase):
         self.assertEqual(out, crlf(expected + ACTION_MENU + MAP_ANSWERED + COMPILE_MENU))
         self.assertEqual(self.read("zelkdir.dat"), b"G:\\none\\/")
 
-        # A directory read back from zelkdir.dat is not looked for.
-        out = self.run_tool(b"1\nmymap\n0\n")
-        self.assertEqual(out, crlf(ACTION_MENU + MAP_ANSWERED + COMPILE_MENU))
+        # Read back on a later run, it is looked for once, before the first menu.
+        out = self.run_tool(b"0\n1\nmymap\n0\n")
+        self.assertEqual(out, crlf(no_compiler_note("G:\\none\\/") + ACTION_MENU + ACTION_NOT_VALID
+                                   + ACTION_MENU + MAP_ANSWERED + COMPILE_MENU))
 
     def test_the_note_follows_the_line_that_the_directory_was_not_stored(self):
         os.symlink("/proc/sys/kernel/ostype", self.path("zelkdir.dat"))
+        self.hold_compiler("Linux")
         out = self.run_tool(b"2\nD:\\Q3 Dir\n1\nmymap\n0\n")
         self.assertEqual(out, crlf(ACTION_MENU + CHANGE_DIR + NOT_STORED
                                    + no_compiler_note("D:\\Q3 Dir") + ACTION_MENU
@@ -112,6 +120,29 @@ class TypedDirectory(ToolTestCase):
         os.symlink(os.path.basename(loop), loop)
         out = self.run_tool(b"D:\\Loop\n1\nmymap\n0\n")
         self.assertEqual(out, crlf(FIRST_RUN + ACTION_MENU + MAP_ANSWERED + COMPILE_MENU))
+
+
+class LaterRun(ToolTestCase):
+    """A later run checks the directory it read back once, before its first menu."""
+
+    def test_an_empty_or_stale_stored_directory_is_told_once(self):
+        os.makedirs(self.path(self.compiler("F:\\folder")))
+        cases = [
+            # settings file, what comes before the first menu
+            (b"C:\\Games\\Quake*III*Arena", ""),
+            # Left empty by an empty line, or by Ctrl+C at the first run's prompt.
+            (b"", NO_DIRECTORY),
+            (b" \r\n\t", NO_DIRECTORY),
+            (b"D:\\Moved*Game\\", no_compiler_note("D:\\Moved Game\\")),
+            (b"F:\\folder", no_compiler_note("F:\\folder")),
+        ]
+        for stored, note in cases:
+            with self.subTest(stored=stored):
+                self.later_run(stored)
+                # The second pass, after a wrong number, checks nothing.
+                out = self.run_tool(b"7\n1\nmymap\n0\n")
+                self.assertEqual(out, crlf(note + ACTION_MENU + ACTION_NOT_VALID + ACTION_MENU
+                                           + MAP_ANSWERED + COMPILE_MENU))
 
 
 class ActionMenu(ToolTestCase):
@@ -219,7 +250,7 @@ class Questions(ToolTestCase):
         self.assertEqual(out, crlf(self.AFTER_PRESET + QUIT_QUESTION + MAP_ANSWERED
                                    + COMPILE_MENU + selected + done + RUN_QUESTION + "\n"
                                    + QUIT_QUESTION))
-        self.assertTrue(self.read("zelkcbsp.bat").endswith(b'\\maps\\o"'))
+        self.assertTrue(self.read("zelkcbsp.bat").endswith(b'\\maps\\o.map"'))
 
     def test_n_asks_everything_again_for_a_new_map(self):
         self.later_run()
@@ -234,6 +265,7 @@ class EndOfInput(ToolTestCase):
 
     def test_every_prompt_ends_the_program_after_one_line_end(self):
         self.hold_compiler("C:\\partial")
+        self.hold_compiler("C:\\x")
         cycle = ACTION_MENU + MAP_ANSWERED + COMPILE_MENU
         # (settings file or None for a first run, typed, what is printed before the line end)
         cases = [

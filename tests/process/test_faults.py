@@ -20,6 +20,8 @@ SETTINGS = "zelkdir.dat"
 SCRIPTS = ["zelkcbsp.bat", "zelkcfastvis.bat", "zelkcvis.bat", "zelkclight.bat", "runmap.bat"]
 FIRST_RUN = texts.crlf(texts.FIRST_RUN)
 ACTION_MENU = texts.crlf(texts.ACTION_MENU)
+# A later run whose C:\x has no map compiler here says so before its menu.
+LATER_MENU = texts.crlf(texts.no_compiler_note("C:\\x") + texts.ACTION_MENU)
 # A first run that changes the directory, runs preset 5 and the launch, then preset 2: every
 # kind of answer and every file the tool writes. The directories do not exist here, so each
 # compile stops after its first script, and the run ends with status 1. That is what lets a run
@@ -142,11 +144,11 @@ class BrokenInput(FaultTestCase):
         # (standard input, settings file or None for a first run, output, settings afterwards)
         cases = [
             ("closed", None, FIRST_RUN + b"\r\n", b""),
-            ("closed", b"C:\\x", ACTION_MENU + b"\r\n", b"C:\\x"),
+            ("closed", b"C:\\x", LATER_MENU + b"\r\n", b"C:\\x"),
             # The settings reader must not become the console: the tail beyond what is read of
             # the file would otherwise be taken as typed answers.
-            ("closed", b"C:\\x" + b" " * 70000 + b"1 m 1 n y\n", ACTION_MENU + b"\r\n", None),
-            ("folder", b"C:\\x", ACTION_MENU + b"\r\n", b"C:\\x"),
+            ("closed", b"C:\\x" + b" " * 70000 + b"1 m 1 n y\n", LATER_MENU + b"\r\n", None),
+            ("folder", b"C:\\x", LATER_MENU + b"\r\n", b"C:\\x"),
         ]
         for number, (stdin, stored, expected, settings) in enumerate(cases):
             with self.subTest(stdin=stdin, first_run=stored is None):
@@ -177,12 +179,14 @@ class UnwritableScripts(FaultTestCase):
         self.assertEqual(self.interpreter_calls(cwd), [])
         self.assertEqual(self.files(cwd), dict({SETTINGS: b"C:\\Q3"},
                                                **{name: "folder" for name in SCRIPTS}))
+        # With the system's reason.
         self.assertIn(
-            b"\r\nCompiling mymap stopped: zelkcbsp.bat could not be written.\r\n\r\n"
-            b"Would you like to run your map in Vantorm? (y/n): \r\n"
-            b"Cannot run the map: runmap.bat could not be written.\r\n", out)
+            b"\r\nCompiling mymap stopped: zelkcbsp.bat could not be written: Is a directory."
+            b"\r\n\r\nWould you like to run your map in Vantorm? (y/n): \r\n"
+            b"Cannot run the map: runmap.bat could not be written: Is a directory.\r\n", out)
         self.assertTrue(out.endswith(
-            b"\r\nCompiling second stopped: zelkcbsp.bat could not be written.\r\n\r\n"
+            b"\r\nCompiling second stopped: zelkcbsp.bat could not be written: Is a directory."
+            b"\r\n\r\n"
             b"Would you like to run your map in Vantorm? (y/n): \r\n"
             b"\r\nWould you like to quit? (y/n): "))
 

@@ -31,6 +31,12 @@ CANNOT_COMPILE = crlf(texts.CANNOT_COMPILE)
 CANNOT_RUN = crlf(texts.CANNOT_RUN)
 
 
+def map_file(map_name):
+    """The map file as the compile scripts name it: with ".map" when typed without an extension."""
+    has_extension = texts.stem(map_name.decode("latin-1")) != map_name.decode("latin-1")
+    return map_name if has_extension else map_name + b".map"
+
+
 def marker(name):
     return b"[stand-in cmd: " + name + b"]\r\n"
 
@@ -66,7 +72,7 @@ class ScriptsFixture(unittest.TestCase):
                 game.parent / (game.name + "\\quake3.exe"))
 
     def put(self, what, path):
-        """Makes `path` a "file", a "folder", a "link loop" or "nothing"."""
+        """Makes `path` a "file", a "folder", a "link loop", a "device" or "nothing"."""
         if path.is_dir() and not path.is_symlink():
             path.rmdir()
         else:
@@ -77,6 +83,8 @@ class ScriptsFixture(unittest.TestCase):
             path.mkdir()
         elif what == "link loop":
             path.symlink_to(path.name)
+        elif what == "device":
+            path.symlink_to("/dev/null")
 
     def store_game_dir(self, directory):
         (self.work / "zelkdir.dat").write_bytes(directory.replace(b" ", b"*"))
@@ -143,7 +151,7 @@ class ScriptsFixture(unittest.TestCase):
         text = lead + b'"' + game + b'\\tools\\q3map.exe"'
         for switch in switches:
             text += b' "' + switch + b'"'
-        return text + b' "' + game + b"\\korvadune\\maps\\" + map_name + b'"'
+        return text + b' "' + game + b"\\korvadune\\maps\\" + map_file(map_name) + b'"'
 
     def echo(self, cwd, line):
         return b"\r\n" + os.fsencode(cwd) + b">" + line + b"\r\n"
@@ -166,7 +174,7 @@ class ScriptsTest(ScriptsFixture):
             self.assertEqual(call["cwd"], os.fsencode(self.work))
             self.assertEqual(call["batch_files"], texts)
         q3map = os.fsencode(self.game / "tools" / "q3map.exe")
-        map_path = os.fsencode(self.game) + b"\\korvadune\\maps\\mymap"
+        map_path = os.fsencode(self.game) + b"\\korvadune\\maps\\mymap.map"
         self.assertEqual(
             [c["argv"] for c in self.calls("recorder")],
             [[q3map, map_path], [q3map, b"-vis", map_path], [q3map, b"-light", map_path]],
@@ -199,12 +207,12 @@ class ScriptsTest(ScriptsFixture):
 
     def test_script_that_cannot_be_written_stops_the_preset_before_any_run(self):
         cases = [
-            # how the script cannot be written, which one
-            ("folder", "zelkcvis.bat"),
+            # how the script cannot be written, which one, the system's reason
+            ("folder", "zelkcvis.bat", b"Is a directory"),
             # The open succeeds; the bytes do not fit.
-            ("full device", "zelkclight.bat"),
+            ("full device", "zelkclight.bat", b"No space left on device"),
         ]
-        for how, name in cases:
+        for how, name, reason in cases:
             with self.subTest(how=how):
                 self.log.unlink(missing_ok=True)
                 for old in self.work.glob("*.bat"):
@@ -224,10 +232,12 @@ class ScriptsTest(ScriptsFixture):
                     out,
                     ACTION_MENU + MAP_PROMPT + COMPILE_MENU + SELECTION_4
                     + b"\r\nCompiling mymap stopped: " + name.encode()
-                    + b" could not be written.\r\n\r\n" + RUN_QUESTION + QUIT_QUESTION)
+                    + b" could not be written: " + reason + b".\r\n\r\n" + RUN_QUESTION
+                    + QUIT_QUESTION)
 
     def test_runmap_that_cannot_be_written_is_not_run(self):
-        for how in ("folder", "full device"):
+        for how, reason in (("folder", b"Is a directory"),
+                            ("full device", b"No space left on device")):
             with self.subTest(how=how):
                 self.log.unlink(missing_ok=True)
                 runmap = self.work / "runmap.bat"
@@ -243,8 +253,8 @@ class ScriptsTest(ScriptsFixture):
 
                 self.assertEqual(self.script_names(), [b"zelkcbsp.bat"])
                 self.assertTrue(out.endswith(
-                    RUN_QUESTION + b"Cannot run the map: runmap.bat could not be written.\r\n"
-                    + QUIT_QUESTION))
+                    RUN_QUESTION + b"Cannot run the map: runmap.bat could not be written: " + reason
+                    + b".\r\n" + QUIT_QUESTION))
 
     def test_failing_script_stops_the_preset_and_the_run_question_follows(self):
         cases = [
@@ -399,6 +409,9 @@ class ScriptsTest(ScriptsFixture):
         elsewhere = self.root / "elsewhere" / "two" / "levels"
         elsewhere.mkdir(parents=True)
         (self.root / "link to game").symlink_to(self.game)
+        # Where the tool looks for the game by that name: only a directory that holds the game is
+        # worth the note.
+        (self.root / "link to game\\quake3.exe").write_bytes(b"")
         game = os.fsencode(self.game)
         cases = [
             # working folder, stored directory, noted, exit status
@@ -433,10 +446,10 @@ class ScriptsTest(ScriptsFixture):
         self.assertEqual(
             self.bat("zelkcbsp.bat"),
             b'"' + game.replace(b"%", b"%%") + b'\\tools\\q3map.exe" "'
-            + game.replace(b"%", b"%%") + b'\\korvadune\\maps\\50%%off"',
+            + game.replace(b"%", b"%%") + b'\\korvadune\\maps\\50%%off.map"',
         )
         q3map, quake3 = self.calls("recorder")
-        self.assertEqual(q3map["argv"], [game + b"/tools/q3map.exe", game + b"\\korvadune\\maps\\50%off"])
+        self.assertEqual(q3map["argv"], [game + b"/tools/q3map.exe", game + b"\\korvadune\\maps\\50%off.map"])
         self.assertEqual(quake3["argv"][0], game + b"/quake3.exe")
         self.assertEqual(quake3["argv"][-1], b"50%off")
         self.assertIn(b"\r\nFinished compiling 50%off into .bsp format.\r\n\r\n", out)
@@ -499,12 +512,20 @@ class ScriptsTest(ScriptsFixture):
             ("folder", "zelkcbsp.bat exit 127", True),
             # The system cannot tell whether it is there.
             ("link loop", "zelkcbsp.bat exit 127", False),
+            # Neither a file nor a folder: nothing may be claimed of it.
+            ("device", "zelkcbsp.bat exit 127", False),
             # Only an exit code may be owed to a missing compiler.
             ("nothing", "zelkcvis.bat signal 15", False),
+            # A name too long to look up: the directory by a link of 245 letters in the working
+            # folder, whose compiler the tool looks for as one name of 261 bytes.
+            ("name too long", "zelkcbsp.bat exit 127", False),
         ]
         for there, ending, noted in cases:
             with self.subTest(there=there, ending=ending):
                 self.put(there, compiler)
+                if there == "name too long":
+                    (self.work / ("a" * 245)).symlink_to(self.game)
+                    self.store_game_dir(b"a" * 245)
                 script, how, number = ending.split()
                 why = (b"ended with exit code " if how == "exit" else b"was ended by signal ")
 
@@ -588,6 +609,40 @@ class ScriptsTest(ScriptsFixture):
         self.assertEqual((self.work / "zelkdir.dat").read_bytes(),
                          game.replace(b" ", b"*") + b"\\")
 
+    def test_a_directory_pasted_in_quotes_with_a_dot_compiles_the_map_file_in_the_game(self):
+        # A dot above the map made the map compiler cut the path there and write the map outside
+        # the game; the scripts now name the map file with its extension.
+        self.game = self.make_game_dir("Quake III Arena 1.32")
+        (self.work / "zelkdir.dat").unlink()
+        game = os.fsencode(self.game)
+
+        out = self.run_tool(b'"' + game + b'"\n1\nmymap\n4\ny\ny\n')
+
+        # Stored and used without the quotes, and the compiler is there: no note.
+        self.assertTrue(out.startswith(crlf(harness.FIRST_RUN) + ACTION_MENU), out)
+        self.assertEqual(self.bat("zelkdir.dat"), game.replace(b" ", b"*"))
+        map_path = game + b"\\korvadune\\maps\\mymap.map"
+        q3map = os.fsencode(self.game / "tools" / "q3map.exe")
+        self.assertEqual(
+            [c["argv"] for c in self.calls("recorder")],
+            [[q3map, map_path], [q3map, b"-vis", map_path], [q3map, b"-light", map_path],
+             [os.fsencode(self.game / "quake3.exe"), b"+set", b"sv_pure", b"0", b"+set",
+              b"fs_game", b"korvadune", b"+set", b"g_gametype", b"0", b"+devmap", b"mymap"]])
+        self.assertIn(COMPLETION_4, out)
+
+    def test_the_maps_folder_stored_as_the_directory_gets_the_game_line_and_no_placement_note(self):
+        # Started in the right folder, the launch fails for want of a game in the directory, not
+        # for where it starts.
+        maps = os.fsdecode(self.work)
+        self.store_game_dir(os.fsencode(self.work))
+
+        out = self.run_tool(b"1\nmymap\n1\ny\ny\n", status=1)
+
+        launch = out[out.index(RUN_QUESTION) + len(RUN_QUESTION):]
+        self.assertTrue(launch.startswith(marker(b"runmap.bat")), launch)
+        self.assertTrue(launch.endswith(
+            crlf(texts.no_game_at(maps + "\\quake3.exe", maps)) + QUIT_QUESTION), launch)
+
     def test_a_leak_is_looked_for_where_a_directory_with_trailing_separators_puts_it(self):
         self.store_game_dir(os.fsencode(self.game) + b"\\/")
         lin = self.root / (self.game.name + "\\korvadune\\maps\\leak.lin")
@@ -629,12 +684,14 @@ class ScriptsTest(ScriptsFixture):
         self.assertTrue(out.endswith(COMPLETION_4 + RUN_QUESTION + QUIT_QUESTION), out)
 
     def test_double_quote_refuses_both_steps(self):
+        # A quote reaches the directory only by a hand-edited file, which has no map compiler.
+        quoted = os.fsencode(self.game) + b'" & echo broken & "'
         cases = [
-            # stored directory, map name
-            (os.fsencode(self.game) + b'" & echo broken & "', b"mymap"),
-            (os.fsencode(self.game), b'my"map'),
+            # stored directory, map name, what comes before the first menu
+            (quoted, b"mymap", crlf(texts.no_compiler_note(os.fsdecode(quoted)))),
+            (os.fsencode(self.game), b'my"map', b""),
         ]
-        for directory, map_name in cases:
+        for directory, map_name, note in cases:
             with self.subTest(directory=directory, map_name=map_name):
                 self.store_game_dir(directory)
 
@@ -642,7 +699,7 @@ class ScriptsTest(ScriptsFixture):
 
                 self.assertEqual(
                     out,
-                    ACTION_MENU + MAP_PROMPT + COMPILE_MENU + CANNOT_COMPILE + RUN_QUESTION
+                    note + ACTION_MENU + MAP_PROMPT + COMPILE_MENU + CANNOT_COMPILE + RUN_QUESTION
                     + CANNOT_RUN + QUIT_QUESTION,
                 )
                 self.assertEqual(list(self.work.glob("*.bat")), [])
