@@ -1,7 +1,6 @@
 #include "settings/game_dir_store.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "flow/console.h"
 #include "scripts/game_paths.h"
@@ -107,7 +106,6 @@ void GameDirStore::store(std::string line, std::string& gameDir) {
   // The typed directory still serves this run.
   if (!file_.replace(gameDir)) console_.print(kNotStored);
   // Checked as the directory will be read back, "*" as a space.
-  std::string directory = std::move(line);
-  decodeDirectory(directory);
-  checkDirectory(directory);
+  decodeDirectory(line);
+  checkDirectory(line);
 }
