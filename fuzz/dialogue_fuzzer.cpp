@@ -1,11 +1,15 @@
 // Runs the whole dialogue in memory over the fuzzer's bytes, with the settings file on disk in a
 // temporary folder, and checks that every run ends within a bound set by the input's length,
 // that every script written quotes the map name and directory safely and joins them by one
-// backslash, that a script that cannot be written is not run, that a script that fails or is
-// interrupted stops its preset and the run's success, as does a leak found after the BSP script
-// when vis is to follow, and that paths are looked up only where the tool may learn something:
-// the leak file after a BSP run, the map compiler after a typed directory or a stage that exited
-// with a code, and the game after runmap.bat did.
+// backslash, that a compile script names the map file as typed when the name has an extension and
+// with ".map" added when it has none, and runmap.bat the typed name's stem, that a script that
+// cannot be written is not run, that a script that fails or is interrupted stops its preset and
+// the run's success, as does a leak found after the BSP script when vis is to follow, and that
+// paths are looked up only where the tool may learn something: the leak file after a BSP run, the
+// map compiler in a directory right after it was typed and stored, in the directory read back
+// from the settings file once before the first menu of a later run, and after a stage that exited
+// with a code, and the game after runmap.bat did. A settings file that a dialogue wrote holds one
+// word of at most 249 bytes and no double quote.
 //
 // Input layout: byte 0 picks the settings file's starting state and how the input arrives (bits
 // 0 to 2) and which script writes, runs and leak checks fail (bits 3 to 7); when the file starts
@@ -16,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -46,6 +51,8 @@ constexpr std::size_t kScriptCallsPerByte = 8;
 constexpr std::size_t kFixedAllowance = 16384;
 
 constexpr std::string_view kToolPath = "\\tools\\q3map.exe";
+constexpr std::string_view kMapExtension = ".map";
+constexpr std::string_view kSeparators = "\\/";
 constexpr std::string_view kMapsPath = "\\korvadune\\maps\\";
 constexpr std::string_view kGamePath = "\\quake3.exe";
 constexpr std::string_view kLaunchStart = "cd..\ncd..\n\"";
@@ -169,6 +176,50 @@ bool endsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+// True when `name` stands in `typed` followed by a `tail` that `tailFits` up to the end of the
+// word, which is whitespace, a NUL or the end. The name may start inside a word: a number read
+// before it stops at the first character that is no digit.
+template <typename TailFits>
+bool typedAsWordEnd(std::string_view typed, std::string_view name, TailFits tailFits) {
+  for (std::size_t at = typed.find(name); at != std::string_view::npos;
+       at = typed.find(name, at + 1)) {
+    std::size_t end = at + name.size();
+    while (end < typed.size() && typed[end] != '\0' &&
+           !isWhitespace(static_cast<unsigned char>(typed[end]))) {
+      ++end;
+    }
+    if (tailFits(typed.substr(at + name.size(), end - at - name.size()))) return true;
+  }
+  return false;
+}
+
+// The first word of the settings file as the store reads it back, "*" as a space.
+std::string firstStoredWord(std::string_view content) {
+  content = content.substr(0, content.find('\x1a'));
+  std::size_t start = 0;
+  while (start < content.size() && isWhitespace(static_cast<unsigned char>(content[start]))) {
+    ++start;
+  }
+  std::size_t end = start;
+  while (end < content.size() && !isWhitespace(static_cast<unsigned char>(content[end]))) ++end;
+  std::string_view word = content.substr(start, std::min(end - start, GameDirStore::kMaxStored));
+  word = word.substr(0, word.find('\0'));
+  return decoded(std::string(word));
+}
+
+// The map compiler's path in `directory`, joined by one backslash.
+std::string compilerIn(const std::string& directory) {
+  const std::size_t last = directory.find_last_not_of(kSeparators);
+  return directory.substr(0, last == std::string::npos ? 0 : last + 1) + std::string(kToolPath);
+}
+
+// A dot after the last separator starts an extension; one in a folder of the name does not.
+bool hasExtension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return dot != std::string_view::npos &&
+         name.find_first_of(kSeparators, dot) == std::string_view::npos;
+}
+
 bool hasWhitespace(std::string_view text) {
   for (const char ch : text) {
     if (isWhitespace(static_cast<unsigned char>(ch))) return true;
@@ -202,7 +253,8 @@ class ScriptReader {
 // The script text as written, with the directory and the map name taken apart from it.
 class ScriptChecker {
  public:
-  // `typed` is the input when its text can be matched byte for byte, else null.
+  // `typed`: the input as the map prompt can read it, when its text can be matched byte for
+  // byte, else null.
   explicit ScriptChecker(const std::string* typed) : typed_(typed) {}
 
   void checkScript(const std::string& name, const std::string& text) {
@@ -211,7 +263,7 @@ class ScriptChecker {
       reader.expect(kLaunchStart);
       checkDirectory(withoutSuffix(reader.field(), kGamePath));
       reader.expect(kLaunchMiddle);
-      checkMapName(reader.field());
+      checkMapName(reader.field(), true);
       reader.expect("\"");
       reader.expectEnd();
       return;
@@ -236,7 +288,7 @@ class ScriptChecker {
     reader.expect(" \"");
     reader.expect(directory);
     reader.expect(kMapsPath);
-    checkMapName(reader.field());
+    checkMapName(reader.field(), false);
     reader.expect("\"");
     reader.expectEnd();
   }
@@ -256,26 +308,72 @@ class ScriptChecker {
     check(directory->size() <= GameDirStore::kMaxStored, "directory longer than 255 characters");
   }
 
-  void checkMapName(std::string_view escaped) const {
+  // `launch`: runmap.bat names the map's stem, a compile script the map file.
+  void checkMapName(std::string_view escaped, bool launch) const {
     const std::optional<std::string> map = undoubled(escaped);
     check(map.has_value(), "a lone % in the map name of a script");
-    check(map->size() <= MainFlow::kMaxMapName, "map name longer than 255 characters");
+    check(map->size() <= MainFlow::kMaxMapName + (launch ? 0 : kMapExtension.size()),
+          "map name longer than 255 characters");
     check(!hasWhitespace(*map), "map name with whitespace in a script");
-    check(typed_ == nullptr || typed_->find(*map) != std::string::npos,
-          "map name that was never typed");
+    // Without an extension of its own the compiler would cut one off a dot in the directory.
+    check(launch || hasExtension(*map), "a map file without an extension in a compile script");
+    if (typed_ == nullptr) return;
+    const auto whole = [](std::string_view tail) { return tail.empty(); };
+    if (launch) {
+      // The typed name without its extension, or a name that has none.
+      const bool stemHasOne = hasExtension(*map);
+      const auto extension = [stemHasOne](std::string_view tail) {
+        return tail.empty() ? !stemHasOne
+                            : tail[0] == '.' && tail.find_first_of(".\\/", 1) == npos;
+      };
+      check(typedAsWordEnd(*typed_, *map, extension), "+devmap names no typed map name's stem");
+      return;
+    }
+    // Typed with its extension, or typed without one and given ".map".
+    const bool asTyped = typedAsWordEnd(*typed_, *map, whole);
+    const std::string_view bare = std::string_view(*map).substr(
+        0, map->size() - std::min(map->size(), kMapExtension.size()));
+    const bool extended = endsWith(*map, kMapExtension) && !hasExtension(bare) &&
+                          typedAsWordEnd(*typed_, bare, whole);
+    check(asTyped || extended,
+          "the map file is no typed name, with .map added when it had no extension and only then");
   }
 
+  static constexpr std::size_t npos = std::string_view::npos;
   const std::string* typed_;
 };
 
 // A script host that only records, checking each script as it is written, and lets the writes
-// and runs that the input picks fail; a run that fails may also be one that Ctrl+C ended.
+// and runs that the input picks fail; a run that fails may also be one that Ctrl+C ended. It
+// also hears from the settings file what the dialogue stores and what the store reads back.
 class CheckingScriptHost final : public ScriptHost {
  public:
   CheckingScriptHost(const std::string* typed, unsigned failures, std::size_t bound)
-      : checker_(typed), typed_(typed), failures_(failures), bound_(bound) {}
+      : checker_(typed), failures_(failures), bound_(bound) {}
 
-  bool writeScript(const std::string& name, const std::string& text) override {
+  // A typed directory, as stored: it is checked next, unless it is empty.
+  void directoryStored(std::string_view text) {
+    checkNothingPending();
+    check(!stepBegun_, "a directory typed after the first compile");
+    const std::string directory = decoded(std::string(text));
+    if (!directory.empty()) pendingCheck_ = compilerIn(directory);
+  }
+  // The settings file read back: on a later run its first word is checked next, unless it is
+  // empty. The store reads the file once.
+  void settingsRead(const std::string& content, bool laterRun) {
+    checkNothingPending();
+    check(!settingsRead_, "the settings file read back twice");
+    settingsRead_ = true;
+    const std::string directory = firstStoredWord(content);
+    if (laterRun && !directory.empty()) pendingCheck_ = compilerIn(directory);
+  }
+  // A directory is checked right after it was stored or read back, before anything else.
+  void checkNothingPending() const {
+    check(!pendingCheck_, "a typed directory or the one read back on a later run went unchecked");
+  }
+
+  int writeScript(const std::string& name, const std::string& text) override {
+    checkNothingPending();
     const bool fails = count();
     checker_.checkScript(name, text);
     check(!inStep_, "a script written while scripts run");
@@ -288,9 +386,11 @@ class CheckingScriptHost final : public ScriptHost {
       compileRefused_ = compileRefused_ || fails;
       anyCompileFailed_ = anyCompileFailed_ || fails;
     }
-    return !fails;
+    constexpr int kErrors[] = {EACCES, ENOSPC, EISDIR};
+    return fails ? kErrors[calls_ % std::size(kErrors)] : 0;
   }
   RunOutcome runCommand(const std::string& name) override {
+    checkNothingPending();
     const bool fails = count();
     check(name == "zelkcbsp.bat" || name == "zelkcfastvis.bat" || name == "zelkcvis.bat" ||
               name == "zelkclight.bat" || name == "runmap.bat",
@@ -319,6 +419,7 @@ class CheckingScriptHost final : public ScriptHost {
     return outcome;
   }
   void beginStep() override {
+    checkNothingPending();
     check(!inStep_, "a step begun twice");
     inStep_ = true;
     stepBegun_ = true;
@@ -331,20 +432,19 @@ class CheckingScriptHost final : public ScriptHost {
   }
   bool interrupted() const override { return keyNoted_; }
   // Asked for the leak file after a BSP run (a leak when the input says so), for the map compiler
-  // after a typed directory or a compile script that exited with a code, and for the game after
-  // runmap.bat did; nowhere else.
+  // right after a directory was typed and stored or read back on a later run, and after a compile
+  // script that exited with a code, and for the game after runmap.bat did; nowhere else.
   PathState lookUp(const std::string& path) override {
+    if (pendingCheck_) {
+      check(path == *pendingCheck_,
+            "a typed directory or the one read back checked elsewhere than at its compiler");
+      pendingCheck_.reset();
+      return count() ? PathState::kMissing : PathState::kFile;
+    }
     if (endsWith(path, kToolPath)) {
-      const bool afterDialogue = !inStep_ && !stepBegun_;
-      const bool afterStage = inStep_ && lastRun_ != "runmap.bat" && lastExitCode_ && !keyNoted_;
-      check(afterDialogue || afterStage,
-            "the compiler looked for other than after a typed directory or a failed stage");
-      // A directory read back from the settings file is never looked for.
-      if (afterDialogue && typed_ != nullptr) {
-        check(decoded(*typed_).find(path.substr(0, path.size() - kToolPath.size())) !=
-                  std::string::npos,
-              "the compiler looked for in a directory that was never typed");
-      }
+      check(inStep_ && lastRun_ != "runmap.bat" && lastExitCode_ && !keyNoted_,
+            "the compiler looked for other than right after a directory was typed or read back, "
+            "or after a failed stage");
       return count() ? PathState::kMissing : PathState::kFile;
     }
     if (endsWith(path, kGamePath)) {
@@ -376,12 +476,13 @@ class CheckingScriptHost final : public ScriptHost {
   }
 
   ScriptChecker checker_;
-  const std::string* typed_;
   unsigned failures_;
   std::size_t bound_;
   std::size_t calls_ = 0;
   bool inStep_ = false;
   bool stepBegun_ = false;     // directories are typed only before the first compile
+  bool settingsRead_ = false;
+  std::optional<std::string> pendingCheck_;  // the compiler path that must be looked up next
   bool lastExitCode_ = false;  // the last run exited with a code other than 0
   bool keyNoted_ = false;
   bool compileRefused_ = false;
@@ -390,6 +491,32 @@ class CheckingScriptHost final : public ScriptHost {
   bool launchRefused_ = false;
   bool compileStopped_ = false;
   bool anyCompileFailed_ = false;
+};
+
+// The settings file on disk, telling the host what the dialogue stores and what is read back.
+class WatchedSettingsFile final : public SettingsFile {
+ public:
+  WatchedSettingsFile(SettingsFile& file, CheckingScriptHost& host) : file_(file), host_(host) {}
+
+  bool createExclusive() override {
+    firstRun_ = file_.createExclusive();
+    return firstRun_;
+  }
+  int openReader() override { return file_.openReader(); }
+  std::string readRest(std::size_t limit) override {
+    std::string text = file_.readRest(limit);
+    host_.settingsRead(text, !firstRun_);
+    return text;
+  }
+  bool replace(std::string_view text) override {
+    host_.directoryStored(text);
+    return file_.replace(text);
+  }
+
+ private:
+  SettingsFile& file_;
+  CheckingScriptHost& host_;
+  bool firstRun_ = false;
 };
 
 // The settings file by its full name in a folder of this process's own, so that libFuzzer's
@@ -443,12 +570,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BoundedOutput out(kOutputPerByte * length + kFixedAllowance);
     BoundedOutput err(kFixedAllowance);
     Console console(in, out);
-    DiskSettingsFile settings(settingsPath);
-    // A typed line with 0x1A in it loses its rest, so only a stream keeps words whole.
-    CheckingScriptHost host(c.interactive ? nullptr : &c.input, c.failures,
+    // A typed line with 0x1A in it loses its rest, so only a stream keeps words whole; a stream
+    // ends at one.
+    const std::string typed = c.input.substr(0, c.input.find('\x1a'));
+    CheckingScriptHost host(c.interactive ? nullptr : &typed, c.failures,
                             kScriptCallsPerByte * length + 16);
+    DiskSettingsFile disk(settingsPath);
+    WatchedSettingsFile settings(disk, host);
     MainFlow flow(console, err, settings, host);
     const int status = flow.run();
+    host.checkNothingPending();
     check(status == 0 || status == 1, "an exit status other than 0 and 1");
     check(!host.anyCompileFailed() || status == 1, "a failed compile left the run successful");
     check(!host.inStep(), "a step left open");
@@ -462,6 +593,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(stored->size() <= kMaxTypedDirectory, "stored directory longer than 249 bytes");
     check(stored->find(' ') == std::string::npos, "stored directory holds a space");
     check(stored->find('\n') == std::string::npos, "stored directory holds a line feed");
+    check(stored->find('"') == std::string::npos, "stored directory holds a double quote");
   }
   return 0;
 }
