@@ -15,6 +15,7 @@ QUIT_QUESTION = crlf(texts.QUIT_QUESTION)
 CANNOT_COMPILE = crlf(texts.CANNOT_COMPILE)
 CANNOT_RUN = crlf(texts.CANNOT_RUN)
 SELECTED = {preset: crlf(text) for preset, text in texts.SELECTED.items()}
+NO_DIRECTORY = crlf(texts.NO_DIRECTORY)
 
 
 def finished(preset, map_name):

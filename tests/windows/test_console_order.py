@@ -26,7 +26,7 @@ class ConsoleOrderTest(unittest.TestCase):
 
         game = GAME_DIR.encode()
         q3map = b'"' + game + b'\\tools\\q3map.exe"'
-        map_path = b'"' + game + b'\\korvadune\\maps\\mymap"'
+        map_path = b'"' + game + b'\\korvadune\\maps\\mymap.map"'
         work = WORK_DIR.encode()
         expected = b"".join([
             literal(dialogue.up_to_compile_menu()),

@@ -13,7 +13,7 @@ import dialogue_texts as texts
 from wine_session import FOLDERS_GAME_DIR, GAME_DIR, required_env, run_tool, unix_path
 
 STORED_GAME_DIR = b"C:\\Games\\Quake*III*Arena"
-MAP_PATH = GAME_DIR + r"\korvadune\maps\mymap"
+MAP_PATH = GAME_DIR + r"\korvadune\maps\mymap.map"
 
 
 def stopped(message):
@@ -57,9 +57,10 @@ class FailureTest(unittest.TestCase):
         # zelkcvis.bat would compile what an earlier run asked for.
         session = run_tool(b"1\nmymap\n4\nn\ny\n", STORED_GAME_DIR, folders=["zelkcvis.bat"])
         self.assertEqual(session.calls, [])
-        # No interpreter echoed anything between the selection and the stop.
+        # No interpreter echoed anything between the selection and the stop. The reason is the C
+        # runtime's: its fopen of a folder fails with EACCES.
         self.assertEqual(session.stdout, dialogue.up_to_compile_menu() + dialogue.SELECTED[4]
-                         + stopped("zelkcvis.bat could not be written")
+                         + stopped("zelkcvis.bat could not be written: Permission denied")
                          + dialogue.RUN_QUESTION + dialogue.END_LINE + dialogue.QUIT_QUESTION)
         self.assertEqual(session.stderr, b"")
         self.assertEqual(session.returncode, 1)
@@ -87,8 +88,13 @@ class FailureTest(unittest.TestCase):
         cases = [
             (b"C:\\Games\\Nowhere\n", None, nowhere,
              dialogue.FIRST_RUN + dialogue.crlf(texts.no_compiler_note(nowhere))),
-            # A later run says it only after the compile; folders are no programs either.
-            (b"", b"C:\\Games\\Folder*Programs", FOLDERS_GAME_DIR, b""),
+            # A later run notes the stored directory before its first menu; folders are no
+            # programs either.
+            (b"", b"C:\\Games\\Folder*Programs", FOLDERS_GAME_DIR,
+             dialogue.crlf(texts.no_compiler_note(FOLDERS_GAME_DIR))),
+            # No directory: the paths are rooted at the working folder's drive, where the
+            # programs are not either, and the advice names no directory.
+            (b"", b"", "", dialogue.NO_DIRECTORY),
         ]
         for typed, settings, game_dir, start in cases:
             with self.subTest(game_dir=game_dir):
@@ -124,11 +130,16 @@ class FailureTest(unittest.TestCase):
 
     def test_comspec_in_a_folder_with_a_space_gets_slash_c_and_the_script(self):
         # Unquoted, the interpreter would take the path's words after the first space for its
-        # first arguments.
+        # first arguments; and given that command line without the program's name, CreateProcess
+        # would try the words up to each space as a program first, and start Some.exe.
         comspec = r"C:\Program Files\Some Tools\cmd.exe"
+        decoy = r"C:\Program Files\Some.exe"
         unix_path(comspec).parent.mkdir(parents=True, exist_ok=True)
-        shutil.copyfile(required_env("VMC_RECORDER"), unix_path(comspec))
+        for program in (comspec, decoy):
+            shutil.copyfile(required_env("VMC_RECORDER"), unix_path(program))
+        self.addCleanup(unix_path(decoy).unlink)
         session = run_tool(b"1\nmymap\n1\nn\ny\n", STORED_GAME_DIR, comspec=comspec)
+        self.assertNotIn("Some.exe", [call.program for call in session.calls])
         self.assertEqual([(call.program, call.args) for call in session.calls],
                          [("cmd.exe", ["/c", "zelkcbsp.bat"])])
 

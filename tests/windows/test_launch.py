@@ -1,14 +1,15 @@
 """A yes at the run question starts quake3.exe through runmap.bat under Wine's cmd.exe, from
 the tool's place in <Quake III Arena>\\korvadune\\maps, as the users' README says; started
-elsewhere, the tool notes first that the game would not start in the game directory. A launch
-that fails where the directory holds no game says so."""
+elsewhere, the tool notes first that the game would not start in the game directory, unless the
+directory holds no game. A launch that fails where the directory holds no game says so."""
 import ntpath
 import re
 import unittest
 
 import dialogue
 import dialogue_texts as texts
-from wine_session import GAME_DIR, NO_GAME_DIR, OEM_GAME_DIR_BYTES, WORK_DIR, run_tool
+from wine_session import (FOLDERS_GAME_DIR, GAME_DIR, NO_GAME_DIR, OEM_GAME_DIR_BYTES, WORK_DIR,
+                          run_tool)
 
 GAME_ARGS = ["+set", "sv_pure", "0", "+set", "fs_game", "korvadune", "+set", "g_gametype", "0",
              "+devmap", "mymap"]
@@ -37,18 +38,22 @@ class LaunchTest(unittest.TestCase):
                              "folder so that the game finds its data.\n")
         elsewhere = r"C:\Elsewhere\a\b"
         cases = [
-            # working folder, stored directory, noted, exit status
-            (elsewhere, b"C:\\Games\\Quake*III*Arena", True, 0),
+            # working folder, stored directory, noted, exit status, the game started
+            (elsewhere, b"C:\\Games\\Quake*III*Arena", True, 0, True),
             # The same folder by other names.
-            (WORK_DIR, b"c:\\games\\QUAKE*III*ARENA", False, 0),
-            (WORK_DIR, b"C:\\Games\\Quake*III*Arena\\", False, 0),
+            (WORK_DIR, b"c:\\games\\QUAKE*III*ARENA", False, 0, True),
+            (WORK_DIR, b"C:\\Games\\Quake*III*Arena\\", False, 0, True),
             # Found on disk by its bytes in the console's code page, as cmd.exe reads them.
-            (WORK_DIR, OEM_GAME_DIR_BYTES, True, 0),
+            (WORK_DIR, OEM_GAME_DIR_BYTES, True, 0, True),
             # A directory that does not exist says nothing: the game's own error will. (Its
             # compile fails: there is no map compiler.)
-            (elsewhere, b"C:\\Games\\No*Such*Dir", False, 1),
+            (elsewhere, b"C:\\Games\\No*Such*Dir", False, 1, False),
+            # Nor does one without the game, which fails wherever it starts; a folder in its
+            # place is no game either.
+            (elsewhere, NO_GAME_DIR.replace(" ", "*").encode(), False, 0, False),
+            (elsewhere, FOLDERS_GAME_DIR.replace(" ", "*").encode(), False, 1, False),
         ]
-        for cwd, stored, noted, status in cases:
+        for cwd, stored, noted, status, started in cases:
             with self.subTest(cwd=cwd, stored=stored):
                 session = run_tool(b"1\nmymap\n1\ny\ny\n", stored, cwd=cwd)
                 # Right after the run answer's line end, before the interpreter's first prompt.
@@ -58,8 +63,7 @@ class LaunchTest(unittest.TestCase):
                                                   + cwd.encode() + b">cd.."), launch)
                 self.assertEqual(session.returncode, status)
                 games = [call.cwd for call in session.calls if call.program == "quake3.exe"]
-                self.assertEqual(games, [ntpath.dirname(ntpath.dirname(cwd))] if status == 0
-                                 else [])
+                self.assertEqual(games, [ntpath.dirname(ntpath.dirname(cwd))] if started else [])
 
     def test_game_missing_from_the_directory_is_named_after_a_failed_launch(self):
         game_line = dialogue.crlf(texts.no_game_at(NO_GAME_DIR + r"\quake3.exe", NO_GAME_DIR))
@@ -87,7 +91,7 @@ class LaunchTest(unittest.TestCase):
                            folders=["runmap.bat"], cwd=r"C:\Elsewhere\a\b")
         self.assertTrue(session.stdout.endswith(
             dialogue.RUN_QUESTION + dialogue.END_LINE
-            + b"Cannot run the map: runmap.bat could not be written.\r\n"
+            + b"Cannot run the map: runmap.bat could not be written: Permission denied.\r\n"
             + dialogue.QUIT_QUESTION), session.stdout)
         self.assertEqual([call.program for call in session.calls], ["q3map.exe"])
 

@@ -68,7 +68,7 @@ class LeakTest(unittest.TestCase):
         self.assertEqual(session.files["zelkdir.dat"], OEM_GAME_DIR_BYTES)
         # cmd.exe found q3map.exe in the folder of that name and handed it the map's path
         # (recorded in the ANSI code page, which has the letter too).
-        self.assertEqual(session.q3map_args(), [[OEM_GAME_DIR + MAPS + r"\leak"]])
+        self.assertEqual(session.q3map_args(), [[OEM_GAME_DIR + MAPS + r"\leak.map"]])
         self.assertEqual(leak_files(OEM_GAME_DIR), ["leak.lin"])
         self.assertTrue(session.stdout.endswith(
             stopped_by_leak("leak", "leak.lin") + dialogue.RUN_QUESTION + dialogue.END_LINE

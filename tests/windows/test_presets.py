@@ -5,7 +5,8 @@ import unittest
 from wine_session import GAME_DIR, WORK_DIR, run_tool
 
 STORED_GAME_DIR = b"C:\\Games\\Quake*III*Arena"
-MAP_PATH = GAME_DIR + r"\korvadune\maps\mymap"
+# Named with the extension that the map compiler needs to find the file.
+MAP_PATH = GAME_DIR + r"\korvadune\maps\mymap.map"
 
 STORED = {"zelkdir.dat": STORED_GAME_DIR}
 COMPILER = f'"{GAME_DIR}\\tools\\q3map.exe"'.encode()

@@ -9,7 +9,7 @@ from wine_session import (GAME_DIR, OEM_GAME_DIR, OEM_GAME_DIR_BYTES, WORK_DIR, 
                           unix_path)
 
 STORED_GAME_DIR = b"C:\\Games\\Quake*III*Arena"
-MAP_PATH = GAME_DIR + r"\korvadune\maps\mymap"
+MAP_PATH = GAME_DIR + r"\korvadune\maps\mymap.map"
 # Made by the test when the key is to be pressed; C:\records is emptied for each session.
 CTRL_C_NOW = r"C:\records\press-ctrl-c"
 STAGES = {"zelkcvis.bat": [[MAP_PATH], ["-vis", MAP_PATH]],
@@ -84,7 +84,7 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual((unix_path(WORK_DIR) / "zelkdir.dat").read_bytes(), OEM_GAME_DIR_BYTES)
         # Its map compiler was found: no note after the dialogue.
         self.assertNotIn(b"Note:", terminal.screen)
-        self.assertEqual(terminal.q3map_args(), [[OEM_GAME_DIR + r"\korvadune\maps\leak"]])
+        self.assertEqual(terminal.q3map_args(), [[OEM_GAME_DIR + r"\korvadune\maps\leak.map"]])
         self.assertIn(dialogue.crlf("\nCompiling leak stopped: the map leaks.\nleak.lin, beside "
                                     "the map, traces the leak; load it in the map editor as a "
                                     "pointfile.\n\n") + dialogue.RUN_QUESTION, terminal.screen)

@@ -35,7 +35,10 @@ PERCENT_GAME_DIR = r"C:\Games\Q3 %OS% 100%"
 # letter, so a path read as ANSI names no folder.
 OEM_GAME_DIR = "C:\\Games\\Qu\u00e4ke"
 OEM_GAME_DIR_BYTES = OEM_GAME_DIR.encode("cp437")
-GAME_DIRS = (GAME_DIR, PERCENT_GAME_DIR, OEM_GAME_DIR)
+# A game directory with a dot in its name: the map compiler takes an extension off at the last dot
+# of the whole path, so a map path without one of its own would be cut inside this name.
+DOT_GAME_DIR = r"C:\Games\Quake III Arena 1.32"
+GAME_DIRS = (GAME_DIR, PERCENT_GAME_DIR, OEM_GAME_DIR, DOT_GAME_DIR)
 # Directories that lack a program of the game: in one, folders stand in place of the compiler and
 # the game; the other holds the compiler but no game.
 FOLDERS_GAME_DIR = r"C:\Games\Folder Programs"
