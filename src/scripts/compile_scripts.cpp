@@ -30,6 +30,13 @@ constexpr const char* kMessageEnd = ".\n\n";
 // A stage that failed for want of the map compiler: the interpreter's own code (9009 on Windows)
 // does not tell the author that the directory is wrong.
 constexpr const char* kNoCompiler = "There is no map compiler at ";
+// A stage that failed because id's q3map found no game in the map's path: its own line names
+// only that path. The text is the start, the game's folder, the end.
+constexpr const char* kQuakeRuleStart =
+    "The map compiler finds the Quake III Arena directory by the last \"quake\" in the map's "
+    "path, so it must be in the name of ";
+constexpr const char* kQuakeRuleEnd =
+    " itself: give that folder a name with \"quake\" in it, and the map a name without.\n";
 
 // A map that leaks: the BSP stage leaves the leak's path in "<map>.lin" beside the map and still
 // ends with 0, so only that file tells. The author loads it in the map editor to find the hole.
@@ -101,15 +108,41 @@ constexpr std::array<Preset, 5> kPresets{{
      ".bsp with a full vis\nand light -extra performed.\n\n"},
 }};
 
-std::string scriptText(const Script& script, const std::string& gameDir,
-                       const std::string& mapName) {
+// q3map2 and its forks print this switch in their help; id's q3map has no such text.
+constexpr const char* kQ3map2Mark = "-fs_basepath";
+constexpr const char* kGameSwitch = "-fs_game";
+
+// What one compile step works on.
+struct Job {
+  const std::string& gameDir;
+  const std::string& mapName;
+  // q3map2 reads the game's and the mod's data only where it is told; id's q3map finds the game
+  // by the map's path and refuses the switches that tell it.
+  bool q3map2;
+};
+
+// `text` as one argument in a script, in double quotes: "%" doubled for the interpreter, and
+// backslashes before the closing quote doubled, or the program's parser would take the quote
+// for part of the argument.
+std::string quoted(const std::string& text) {
+  const std::size_t last = text.find_last_not_of('\\');
+  const std::size_t trailing = text.size() - (last == std::string::npos ? 0 : last + 1);
+  return kQuote + escapeForScript(text) + std::string(trailing, '\\') + kQuote;
+}
+
+std::string scriptText(const Script& script, const Job& job) {
   std::string text = script.lead;
-  text += kQuote + escapeForScript(inGameDir(gameDir, kCompilerPath)) + kQuote;
-  for (const char* option : script.switches) {
-    if (option != nullptr) text += std::string(" ") + kQuote + option + kQuote;
+  text += quoted(inGameDir(job.gameDir, kCompilerPath));
+  if (job.q3map2) {
+    for (const std::string& told : {std::string(kQ3map2Mark), gameFolder(job.gameDir),
+                                    std::string(kGameSwitch), std::string(kModFolder)}) {
+      text += " " + quoted(told);
+    }
   }
-  text += std::string(" ") + kQuote +
-          escapeForScript(inGameDir(gameDir, kMapsFolder) + mapFile(mapName)) + kQuote;
+  for (const char* option : script.switches) {
+    if (option != nullptr) text += " " + quoted(option);
+  }
+  text += " " + quoted(inGameDir(job.gameDir, kMapsFolder) + mapFile(job.mapName));
   return text;
 }
 
@@ -143,16 +176,24 @@ Ran stopped(Console& console, const std::string& mapName, const std::string& why
 }
 
 // What a stage that ended with an exit code other than 0 may be owed to: no map compiler in the
-// directory. Empty when the compiler is there, or when the system cannot tell.
-std::string missingCompiler(PathLookup& paths, const std::string& gameDir) {
-  const std::string compiler = inGameDir(gameDir, kCompilerPath);
-  if (paths.lookUp(compiler) != PathState::kMissing) return {};
-  return missingProgramAdvice(kNoCompiler, compiler, gameDir);
+// directory, or a directory that id's q3map cannot find. Empty when neither is known to be so.
+std::string afterFailedStage(PathLookup& paths, const Job& job) {
+  const std::string compiler = inGameDir(job.gameDir, kCompilerPath);
+  switch (paths.lookUp(compiler)) {
+    case PathState::kMissing:
+      return missingProgramAdvice(kNoCompiler, compiler, job.gameDir);
+    case PathState::kFile:
+      if (job.q3map2 || !quakeNamesAnotherFolder(job.gameDir, job.mapName)) break;
+      return kQuakeRuleStart + gameFolder(job.gameDir) + kQuakeRuleEnd;
+    case PathState::kUnknown:
+      break;
+  }
+  return {};
 }
 
 // Runs the preset's scripts in order, in one step, until one stops the preset and says why.
-Ran runScripts(Console& console, ScriptHost& host, const Preset& preset, const std::string& gameDir,
-               const std::string& mapName, const std::string& leakFile) {
+Ran runScripts(Console& console, ScriptHost& host, const Preset& preset, const Job& job,
+               const std::string& leakFile) {
   const ScriptStep step(host);
   const char* ended = nullptr;  // the script that ended last
   bool leaked = false;
@@ -160,24 +201,26 @@ Ran runScripts(Console& console, ScriptHost& host, const Preset& preset, const s
     const Script& script = *preset.scripts[i];
     // A key noted since the last script ended: the next one does not start.
     if (ended != nullptr && host.interrupted()) {
-      return stopped(console, mapName, ended + std::string(kInterrupted));
+      return stopped(console, job.mapName, ended + std::string(kInterrupted));
     }
     const RunOutcome outcome = runScript(console, host, script.name);
     ended = script.name;
     // Whatever its exit code, the key ended the script or broke what it made.
-    if (host.interrupted()) return stopped(console, mapName, ended + std::string(kInterrupted));
+    if (host.interrupted()) {
+      return stopped(console, job.mapName, ended + std::string(kInterrupted));
+    }
     // A later stage works on what the one before produced, and "Finished" would be untrue.
     if (!outcome.succeeded()) {
       const bool exited = outcome.ending == RunOutcome::Ending::kExited;
-      return stopped(console, mapName, failure(script.name, outcome),
-                     exited ? missingCompiler(host, gameDir) : std::string());
+      return stopped(console, job.mapName, failure(script.name, outcome),
+                     exited ? afterFailedStage(host, job) : std::string());
     }
     if (&script == &kBsp) {
       // The path as the BSP script names it; the stage deleted any older leak file first.
-      leaked = host.lookUp(inGameDir(gameDir, kMapsFolder) + leakFile) == PathState::kFile;
+      leaked = host.lookUp(inGameDir(job.gameDir, kMapsFolder) + leakFile) == PathState::kFile;
       // Vis needs the portals that a leaking map does not get; a BSP alone still loads.
       const bool moreFollow = i + 1 < preset.scripts.size() && preset.scripts[i + 1] != nullptr;
-      if (leaked && moreFollow) return stopped(console, mapName, kLeaks + leakFile + kTraces);
+      if (leaked && moreFollow) return stopped(console, job.mapName, kLeaks + leakFile + kTraces);
     }
   }
   return leaked ? Ran::kLeaked : Ran::kCompleted;
@@ -229,12 +272,13 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
   const Preset& preset = kPresets[static_cast<std::size_t>(option - 1)];
 
   console_.print(preset.selection);
+  const Job job{gameDir, mapName, host_.fileHolds(inGameDir(gameDir, kCompilerPath), kQ3map2Mark)};
   // Every script is on disk before the first one runs; an old one left in place of a script that
   // could not be written would compile what an earlier run asked for.
   std::string unwritten;  // why the first script that could not be written was not
   for (const Script* script : preset.scripts) {
     if (script == nullptr) continue;
-    const int error = host_.writeScript(script->name, scriptText(*script, gameDir, mapName));
+    const int error = host_.writeScript(script->name, scriptText(*script, job));
     if (error != 0 && unwritten.empty()) unwritten = script->name + notWritten(error);
   }
   if (!unwritten.empty()) {
@@ -244,7 +288,7 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
 
   // The name as the author knows it; the stem, as the map compiler names what it writes.
   const std::string leakFile = mapStem(mapName) + kLeakExtension;
-  const Ran ran = runScripts(console_, host_, preset, gameDir, mapName, leakFile);
+  const Ran ran = runScripts(console_, host_, preset, job, leakFile);
   if (ran == Ran::kStopped) return false;
   console_.print(preset.completionStart);
   console_.print(mapName);

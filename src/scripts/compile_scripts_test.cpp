@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "fakes/fake_script_host.h"
 #include "fakes/fake_streams.h"
 #include "flow/console.h"
+#include "scripts/game_paths.h"
 
 namespace {
 
@@ -81,9 +83,12 @@ const PresetCase kWorkedExample[] = {
      "performed.\r\n\r\n"},
 };
 
-// What a preset does on the host when nothing goes wrong: every write, then the runs in one step.
+const std::string kCompiler = R"(C:\Quake III Arena\tools\q3map.exe)";
+
+// What a preset does on the host when nothing goes wrong: the compiler read for its kind, every
+// write, then the runs in one step.
 std::vector<std::string> expectedEvents(const PresetCase& preset, std::size_t runs) {
-  std::vector<std::string> events;
+  std::vector<std::string> events{"read " + kCompiler};
   for (const auto& script : preset.scripts) events.push_back("write " + script.first);
   events.emplace_back("begin step");
   for (std::size_t i = 0; i < runs; ++i) events.push_back("run " + preset.scripts[i].first);
@@ -184,7 +189,7 @@ TEST(CompileScriptsPresets, TheFirstScriptThatFailsStopsThePresetInPlaceOfTheCom
 
         // Every script is still written first; none after the failing one runs.
         std::vector<std::string> events = expectedEvents(preset, failing + 1);
-        if (stop.beforeAnyRun) events.resize(preset.scripts.size());
+        if (stop.beforeAnyRun) events.resize(1 + preset.scripts.size());
         EXPECT_EQ(host.events, events);
         EXPECT_EQ(output.all(), preset.selection + "\r\nCompiling mymap stopped: " +
                                     stop.beforeName + name + stop.afterName);
@@ -262,6 +267,8 @@ TEST_F(CompileScriptsTest, TheLeakFileIsLookedForWhereTheCompilerWritesIt) {
       // The map name's extension is replaced, from its last dot on.
       {R"(C:\Q3)", "leak.map", R"(C:\Q3\korvadune\maps\leak.lin)", "leak.lin"},
       {R"(C:\Q3)", "v1.2.map", R"(C:\Q3\korvadune\maps\v1.2.lin)", "v1.2.lin"},
+      // Without ".map" every dot is part of the name.
+      {R"(C:\Q3)", "leak.1", R"(C:\Q3\korvadune\maps\leak.1.lin)", "leak.1.lin"},
       // A dot in a folder of the name is no extension.
       {R"(C:\Q3)", R"(old.maps\leak)", R"(C:\Q3\korvadune\maps\old.maps\leak.lin)",
        R"(old.maps\leak.lin)"},
@@ -307,9 +314,9 @@ TEST_F(CompileScriptsTest, NoLeakIsLookedForAfterABspScriptThatFailedOrWasInterr
 
 TEST_F(CompileScriptsTest, AStageThatExitedWithACodeSaysWhenTheCompilerIsMissing) {
   // As the interpreter reads the scripts: percent signs single, one backslash at the join.
-  const std::string compiler = R"(C:\100% Q3\tools\q3map.exe)";
+  const std::string compiler = R"(C:\100% Quake\tools\q3map.exe)";
   const std::string noCompiler =
-      R"(There is no map compiler at C:\100% Q3\tools\q3map.exe; if C:\100% Q3\/ is not your )"
+      R"(There is no map compiler at C:\100% Quake\tools\q3map.exe; if C:\100% Quake\/ is not your )"
       "Quake III Arena directory, start the tool again and choose 2 to change it.\r\n";
   struct Case {
     PathState compiler;
@@ -326,7 +333,7 @@ TEST_F(CompileScriptsTest, AStageThatExitedWithACodeSaysWhenTheCompilerIsMissing
     host.outcomes["zelkcvis.bat"] = {RunOutcome::Ending::kExited, 9009};
 
     // The directory as typed, trailing separators and all; the path as the scripts name it.
-    EXPECT_FALSE(compile.compileMap(R"(C:\100% Q3\/)", kMap, 4));
+    EXPECT_FALSE(compile.compileMap(R"(C:\100% Quake\/)", kMap, 4));
 
     // After the exit code, which stays as it is: what happened, then what was found.
     EXPECT_EQ(shown(),
@@ -456,7 +463,9 @@ TEST_F(CompileScriptsTest, EveryScriptNamesTheMapFileWithAnExtension) {
       {"box.map", "box.map"},
       {"box.MAP", "box.MAP"},
       {"v1.2.map", "v1.2.map"},
-      {"box.", "box."},
+      {"ctf.1", "ctf.1.map"},
+      {"box.", "box..map"},
+      {"box.bsp", "box.bsp.map"},
       {R"(old.maps\box)", R"(old.maps\box.map)"},
       // Doubled after, as everywhere in a script.
       {"50%", "50%%.map"},
@@ -485,7 +494,7 @@ TEST(CompileScriptsStem, CompletionNamesTheBspTheCompilerWrites) {
   const Case cases[] = {
       {"mymap", "mymap"},   {"mymap.map", "mymap"},
       {"v1.2.map", "v1.2"}, {"old.maps\\box", "old.maps\\box"},
-      {"50%.map", "50%"},
+      {"50%.map", "50%"},   {"ctf.1", "ctf.1"},
   };
   for (const Case& c : cases) {
     for (const PresetCase& preset : kWorkedExample) {
@@ -517,8 +526,9 @@ TEST_F(CompileScriptsTest, PresetLeavesScriptsItDoesNotWriteAlone) {
   EXPECT_EQ(host.files["zelkcvis.bat"], kVisText);
   EXPECT_EQ(host.files["zelkclight.bat"], kLightText);
   EXPECT_EQ(host.events,
-            (std::vector<std::string>{"write zelkcbsp.bat", "write zelkcfastvis.bat", "begin step",
-                                      "run zelkcbsp.bat", "run zelkcfastvis.bat", "end step"}));
+            (std::vector<std::string>{"read " + kCompiler, "write zelkcbsp.bat",
+                                      "write zelkcfastvis.bat", "begin step", "run zelkcbsp.bat",
+                                      "run zelkcfastvis.bat", "end step"}));
   EXPECT_EQ(
       host.files["zelkcbsp.bat"],
       R"("C:\Quake III Arena\tools\q3map.exe" "C:\Quake III Arena\korvadune\maps\other.map")");
@@ -554,6 +564,126 @@ TEST_F(CompileScriptsTest, DoubleQuoteInDirectoryOrMapWritesAndRunsNothing) {
     for (int i = 0; i < 5; ++i) expected += kCannotCompile;
     EXPECT_EQ(shown(), expected);
     output.writes.clear();
+  }
+}
+
+// The bytes of a q3map2 build: the switch is in its help text.
+const std::string kQ3map2Bytes = std::string("MZ\0\0usage: q3map2 [-fs_basepath <path>]", 39);
+
+TEST_F(CompileScriptsTest, Q3map2IsToldTheGameFolderAndTheModBeforeTheSwitches) {
+  // The base as one argument: "%" doubled, no backslash before its closing quote.
+  const std::string dir = R"(C:\Q3 100%\)";
+  host.programs[R"(C:\Q3 100%\tools\q3map.exe)"] = kQ3map2Bytes;
+  const std::string program = R"("C:\Q3 100%%\tools\q3map.exe" "-fs_basepath" "C:\Q3 100%%" )"
+                              R"("-fs_game" "korvadune")";
+  const std::string map = R"( "C:\Q3 100%%\korvadune\maps\mymap.map")";
+  const std::pair<std::int32_t, std::vector<std::pair<std::string, std::string>>> cases[] = {
+      {1, {{"zelkcbsp.bat", program + map}}},
+      {2,
+       {{"zelkcbsp.bat", program + map},
+        {"zelkcfastvis.bat", " " + program + R"( "-vis" "-fast")" + map}}},
+      {3, {{"zelkcbsp.bat", program + map}, {"zelkcvis.bat", " " + program + R"( "-vis")" + map}}},
+      {4,
+       {{"zelkcbsp.bat", program + map},
+        {"zelkcvis.bat", " " + program + R"( "-vis")" + map},
+        {"zelkclight.bat", " " + program + R"( "-light")" + map}}},
+      {5,
+       {{"zelkcbsp.bat", program + map},
+        {"zelkcvis.bat", " " + program + R"( "-vis")" + map},
+        {"zelkclight.bat", " " + program + R"( "-light" "-extra")" + map}}},
+  };
+  for (const auto& [option, scripts] : cases) {
+    SCOPED_TRACE(option);
+    host.files.clear();
+    host.events.clear();
+    EXPECT_TRUE(compile.compileMap(dir, kMap, option));
+    EXPECT_EQ(host.files, (std::map<std::string, std::string>(scripts.begin(), scripts.end())));
+    // Read once, before the first script is written.
+    EXPECT_EQ(host.events.front(), R"(read C:\Q3 100%\tools\q3map.exe)");
+    EXPECT_EQ(std::count_if(host.events.begin(), host.events.end(),
+                            [](const std::string& e) { return e.rfind("read ", 0) == 0; }),
+              1);
+  }
+}
+
+TEST_F(CompileScriptsTest, AnyOtherCompilerGetsNoneOfTheGamePaths) {
+  const std::pair<const char*, const char*> programs[] = {
+      {"id's q3map", "MZ\x90usage: q3map [-vis] [-light] [-fast] [-extra] <mapname>"},
+      {"another switch only", "-fs_game -fs_base -fs_homepath"},
+      {"missing", nullptr},
+  };
+  for (const auto& [what, bytes] : programs) {
+    SCOPED_TRACE(what);
+    host = FakeScriptHost();
+    if (bytes != nullptr) host.programs[kCompiler] = bytes;
+    compile.compileMap(kDir, kMap, 4);
+    EXPECT_EQ(host.files["zelkcbsp.bat"], kBspText);
+    EXPECT_EQ(host.files["zelkcvis.bat"], kVisText);
+    EXPECT_EQ(host.files["zelkclight.bat"], kLightText);
+  }
+}
+
+TEST_F(CompileScriptsTest, Q3map2AtADriveRootIsToldTheRootItself) {
+  const std::pair<const char*, const char*> cases[] = {
+      // The doubled backslash reaches the program as one, and the quote still closes.
+      {R"(D:\)", R"("D:\tools\q3map.exe" "-fs_basepath" "D:\\" "-fs_game" "korvadune" )"
+                 R"("D:\korvadune\maps\mymap.map")"},
+      {"", R"("\tools\q3map.exe" "-fs_basepath" "\\" "-fs_game" "korvadune" )"
+           R"("\korvadune\maps\mymap.map")"},
+  };
+  for (const auto& [dir, text] : cases) {
+    SCOPED_TRACE(dir);
+    host = FakeScriptHost();
+    host.programs[inGameDir(dir, kCompilerPath)] = kQ3map2Bytes;
+    compile.compileMap(dir, kMap, 1);
+    EXPECT_EQ(host.files["zelkcbsp.bat"], text);
+  }
+}
+
+TEST_F(CompileScriptsTest, AFailedStageOfIdsCompilerSaysWhereItLooksForTheGame) {
+  const std::string advice =
+      " itself: give that folder a name with \"quake\" in it, and the map a "
+      "name without.\r\n";
+  const std::string start =
+      "The map compiler finds the Quake III Arena directory by the last "
+      "\"quake\" in the map's path, so it must be in the name of ";
+  struct Case {
+    const char* what;
+    const char* dir;
+    const char* map;
+    PathState compiler;
+    bool q3map2;
+    std::string told;  // after the stop line
+  };
+  const Case cases[] = {
+      {"no quake", R"(D:\Q3A\)", "box", PathState::kFile, false, start + R"(D:\Q3A)" + advice},
+      {"quake above", R"(C:\Quake\Q3A)", "box", PathState::kFile, false,
+       start + R"(C:\Quake\Q3A)" + advice},
+      {"quake in the map's name", R"(C:\Games\Quake III Arena)", "quakepool", PathState::kFile,
+       false, start + R"(C:\Games\Quake III Arena)" + advice},
+      {"right", R"(C:\Games\Quake III Arena)", "box", PathState::kFile, false, ""},
+      // q3map2 is told the folder; a relative one cannot be judged.
+      {"q3map2", R"(D:\Q3A)", "box", PathState::kFile, true, ""},
+      {"relative", R"(..\..)", "box", PathState::kFile, false, ""},
+      // A missing compiler has its own line; of one the system cannot tell, nothing is said.
+      {"no compiler", R"(D:\Q3A)", "box", PathState::kMissing, false,
+       R"(There is no map compiler at D:\Q3A\tools\q3map.exe; if D:\Q3A is not your Quake III )"
+       "Arena directory, start the tool again and choose 2 to change it.\r\n"},
+      {"cannot tell", R"(D:\Q3A)", "box", PathState::kUnknown, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host = FakeScriptHost();
+    output.writes.clear();
+    const std::string compiler = inGameDir(c.dir, kCompilerPath);
+    host.paths[compiler] = c.compiler;
+    if (c.q3map2) host.programs[compiler] = kQ3map2Bytes;
+    host.outcomes["zelkcbsp.bat"] = {RunOutcome::Ending::kExited, 1};
+
+    EXPECT_FALSE(compile.compileMap(c.dir, c.map, 3));
+
+    EXPECT_EQ(shown(), "\r\nBSP-Vis option selected...\r\n\r\nCompiling " + std::string(c.map) +
+                           " stopped: zelkcbsp.bat ended with exit code 1.\r\n" + c.told + "\r\n");
   }
 }
 

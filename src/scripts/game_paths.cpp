@@ -1,6 +1,7 @@
 #include "scripts/game_paths.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -11,24 +12,73 @@ constexpr const char* kAdviceEnd =
 constexpr const char* kNoDirectoryAdvice =
     "; no Quake III Arena directory is set: start the tool again and choose 2 to enter it.\n";
 constexpr const char* kMapExtension = ".map";
+constexpr const char* kQuake = "quake";
+
+char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// `text` from `at` on starts with `lower`, a lower-case ASCII word, in any case.
+bool startsWithAnyCase(const std::string& text, std::size_t at, const char* lower) {
+  const std::size_t length = std::strlen(lower);
+  if (text.size() - at < length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (lowerAscii(text[at + i]) != lower[i]) return false;
+  }
+  return true;
+}
+
+std::string withoutTrailingSeparators(const std::string& path) {
+  const std::size_t last = path.find_last_not_of(kSeparators);
+  return path.substr(0, last == std::string::npos ? 0 : last + 1);
+}
+
+bool hasMapExtension(const std::string& mapName) {
+  const std::size_t length = std::strlen(kMapExtension);
+  return mapName.size() >= length &&
+         startsWithAnyCase(mapName, mapName.size() - length, kMapExtension);
+}
+
+// A drive letter, a colon and a separator, or two leading backslashes (a network path).
+bool isAbsolute(const std::string& path) {
+  const bool letter = !path.empty() && lowerAscii(path[0]) >= 'a' && lowerAscii(path[0]) <= 'z';
+  if (letter && path.size() >= 3 && path[1] == ':') return path[2] == '\\' || path[2] == '/';
+  return path.compare(0, 2, "\\\\") == 0;
+}
 
 }  // namespace
 
 std::string inGameDir(const std::string& gameDir, const char* path) {
-  const std::size_t last = gameDir.find_last_not_of(kSeparators);
-  std::string joined = gameDir.substr(0, last == std::string::npos ? 0 : last + 1);
-  return joined.append(path);
+  return withoutTrailingSeparators(gameDir).append(path);
 }
 
-std::string mapStem(const std::string& mapName) {
-  const std::size_t dot = mapName.rfind('.');
-  const bool hasExtension =
-      dot != std::string::npos && mapName.find_first_of(kSeparators, dot) == std::string::npos;
-  return mapName.substr(0, hasExtension ? dot : std::string::npos);
+std::string gameFolder(const std::string& gameDir) {
+  std::string folder = withoutTrailingSeparators(gameDir);
+  // Cut to "C:", a drive root would name the drive's current folder.
+  if (folder.empty() || folder.back() == ':') folder += '\\';
+  return folder;
 }
 
 std::string mapFile(const std::string& mapName) {
-  return mapStem(mapName).size() == mapName.size() ? mapName + kMapExtension : mapName;
+  return hasMapExtension(mapName) ? mapName : mapName + kMapExtension;
+}
+
+std::string mapStem(const std::string& mapName) {
+  const std::string file = mapFile(mapName);
+  return file.substr(0, file.size() - std::strlen(kMapExtension));
+}
+
+bool quakeNamesAnotherFolder(const std::string& gameDir, const std::string& mapName) {
+  if (!isAbsolute(gameDir)) return false;
+  const std::string mapPath = inGameDir(gameDir, kMapsFolder) + mapFile(mapName);
+  std::size_t last = mapPath.size();
+  while (last > 0 && !startsWithAnyCase(mapPath, last - 1, kQuake)) --last;
+  if (last == 0) return true;  // no "quake" at all
+  --last;
+  const std::string folder = withoutTrailingSeparators(gameDir);
+  const std::size_t separator = folder.find_last_of(kSeparators);
+  const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+  return last < nameStart || last + std::strlen(kQuake) > folder.size();
 }
 
 std::string missingProgramAdvice(const char* lead, const std::string& path,

@@ -4,6 +4,7 @@
 
 // Paths inside the Quake III Arena directory, as the scripts name them.
 constexpr const char* kCompilerPath = "\\tools\\q3map.exe";
+constexpr const char* kModFolder = "korvadune";
 constexpr const char* kMapsFolder = "\\korvadune\\maps\\";
 constexpr const char* kGamePath = "\\quake3.exe";
 
@@ -11,14 +12,25 @@ constexpr const char* kGamePath = "\\quake3.exe";
 // compiler finds the mod's folder by walking the path's parts, and an empty one throws it off.
 std::string inGameDir(const std::string& gameDir, const char* path);
 
-// The map name without its extension, as the map compiler names what it writes: "box" for
-// "box.map". A dot in a folder of the name starts no extension.
+// The folder that the joins put the game's paths in: `gameDir` less its trailing separators, but
+// a root keeps one ("C:\" for "C:\" or "C:", "\" for "\" or nothing).
+std::string gameFolder(const std::string& gameDir);
+
+// The map file as the scripts name it: the name as typed when it ends in ".map" (any case), else
+// the name and ".map", so that "ctf.1" gives "ctf.1.map". Both map compilers cut an extension at
+// the last dot of the path, so without one of its own a dot in a folder above the map, or in its
+// name, would make them open another file.
+std::string mapFile(const std::string& mapName);
+
+// The map file less its ".map", as the map compilers name what they write: "box" for "box.map",
+// "ctf.1" for "ctf.1".
 std::string mapStem(const std::string& mapName);
 
-// The map file as the scripts name it: "box.map" for "box", any other name as typed. The map
-// compiler cuts an extension at the last dot of the whole path, so without one of its own a dot in
-// a folder above the map would make it write the map outside the game.
-std::string mapFile(const std::string& mapName);
+// True when id's map compiler cannot find the game from the map's path: it takes the folder whose
+// name holds the last "quake" (any case) of the path for the Quake III Arena directory, so that
+// must be the last folder of an absolute `gameDir`. False for a relative `gameDir`, which cannot
+// be judged.
+bool quakeNamesAnotherFolder(const std::string& gameDir, const std::string& mapName);
 
 // Says that a program of the game is not at `path`, and how to mend the directory: `lead`, the
 // path, then advice that names `gameDir`, or says that none is set.

@@ -21,30 +21,87 @@ TEST(GamePaths, OneBackslashJoinsTheDirectoryAndAPathInIt) {
   }
 }
 
-TEST(GamePaths, TheStemIsTheNameWithoutItsExtension) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"box", "box"},           {"box.map", "box"}, {"v1.2.map", "v1.2"}, {"box.", "box"},
-      {R"(a.b\c)", R"(a.b\c)"}, {"a.b/c", "a.b/c"}, {"50%.map", "50%"},
+TEST(GamePaths, TheMapFileEndsInMapAndTheStemIsTheRest) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* stem;
   };
-  for (const auto& [name, stem] : cases) {
-    EXPECT_EQ(mapStem(name), stem) << name;
+  const Case cases[] = {
+      {"box", "box.map", "box"},
+      {"box.map", "box.map", "box"},
+      {"box.MAP", "box.MAP", "box"},
+      {"v1.2.map", "v1.2.map", "v1.2"},
+      // A dot in the name starts no extension of the compiler's: it would cut "ctf.1" to "ctf".
+      {"ctf.1", "ctf.1.map", "ctf.1"},
+      {"dm_v1.2", "dm_v1.2.map", "dm_v1.2"},
+      {"box.", "box..map", "box."},
+      // Not a map file; the compiler then says that it cannot open it.
+      {"box.bsp", "box.bsp.map", "box.bsp"},
+      {"box.mapx", "box.mapx.map", "box.mapx"},
+      {R"(old.maps\box)", R"(old.maps\box.map)", R"(old.maps\box)"},
+      {"old.maps/box", "old.maps/box.map", "old.maps/box"},
+      {"50%", "50%.map", "50%"},
+      {".map", ".map", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mapFile(c.name), c.file) << c.name;
+    EXPECT_EQ(mapStem(c.name), c.stem) << c.name;
   }
 }
 
-TEST(GamePaths, TheMapFileHasAnExtensionOfItsOwn) {
+TEST(GamePaths, TheGameFolderLosesTrailingSeparatorsButARootKeepsOne) {
   const std::pair<const char*, const char*> cases[] = {
-      {"box", "box.map"},
-      {"box.map", "box.map"},
-      {"box.MAP", "box.MAP"},
-      {"v1.2.map", "v1.2.map"},
-      {"box.", "box."},
-      // A dot in a folder part is no extension.
-      {R"(old.maps\box)", R"(old.maps\box.map)"},
-      {"old.maps/box", "old.maps/box.map"},
-      {"50%", "50%.map"},
+      {R"(C:\Q3)", R"(C:\Q3)"},
+      {R"(C:\Q3\\/)", R"(C:\Q3)"},
+      {R"(\\server\q3\)", R"(\\server\q3)"},
+      // Cut to "C:", the root would name the drive's current folder.
+      {R"(C:\)", R"(C:\)"},
+      {"C:/", R"(C:\)"},
+      {"C:", R"(C:\)"},
+      // As the joins have it: "\tools\q3map.exe".
+      {R"(\)", R"(\)"},
+      {"", R"(\)"},
   };
-  for (const auto& [name, file] : cases) {
-    EXPECT_EQ(mapFile(name), file) << name;
+  for (const auto& [dir, folder] : cases) {
+    EXPECT_EQ(gameFolder(dir), folder) << dir;
+  }
+}
+
+TEST(GamePaths, IdsCompilerFindsTheGameOnlyByTheLastQuakeInItsOwnName) {
+  struct Case {
+    const char* dir;
+    const char* map;
+    bool another;  // the last "quake" of the map's path names another folder, or there is none
+  };
+  const Case cases[] = {
+      {R"(D:\Q3A)", "box", true},
+      {R"(D:\Q3A)", "quakepool", true},
+      {R"(C:\Quake\Q3A)", "box", true},
+      {R"(C:\Games\Quake III Arena)", "box", false},
+      {R"(C:\Games\Quake III Arena)", "quakepool", true},
+      {R"(C:\Games\QUAKE3)", "box", false},
+      {R"(C:\Games\QUAKE3)", "quakepool", true},
+      {R"(C:\Games\QUAKE3)", R"(quake\box)", true},
+      // The last one counts, not the first.
+      {R"(C:\Users\quaker\Quake III Arena)", "box", false},
+      {R"(C:\Users\quaker\Q3A)", "box", true},
+      {R"(C:\Games\MyQuakeQuake)", "box", false},
+      {R"(d:/games/quake3/)", "box", false},
+      {R"(\\server\quake3\\)", "box", false},
+      {R"(\\server\q3)", "box", true},
+      // A root has no name of its own.
+      {R"(C:\)", "box", true},
+      // Relative, or relative to a drive's current folder: nothing can be said.
+      {R"(..\..)", "box", false},
+      {R"(..\..)", "quakepool", false},
+      {"Q3A", "box", false},
+      {R"(C:Q3A)", "box", false},
+      {R"(\Q3A)", "box", false},
+      {"", "box", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(quakeNamesAnotherFolder(c.dir, c.map), c.another) << c.dir << " " << c.map;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // What became of one run of the command interpreter.
 struct RunOutcome {
@@ -59,6 +60,9 @@ class ScriptHost : public PathLookup {
   virtual bool interrupted() const = 0;
   // The folder that `path` names; nothing when it is no folder or cannot be opened.
   virtual std::optional<FolderId> folderId(const std::string& path) = 0;
+  // True when `path` names a regular file whose bytes hold `text`. Nothing else is read: a
+  // device or a pipe there is never waited on. A file that cannot be read holds nothing.
+  virtual bool fileHolds(const std::string& path, std::string_view text) = 0;
 };
 
 // Keeps a step of the host open for its scope: from before the first script until after the
@@ -84,4 +88,5 @@ class SystemScriptHost final : public ScriptHost {
   bool interrupted() const override;
   PathState lookUp(const std::string& path) override;
   std::optional<FolderId> folderId(const std::string& path) override;
+  bool fileHolds(const std::string& path, std::string_view text) override;
 };

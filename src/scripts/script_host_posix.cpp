@@ -1,8 +1,10 @@
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <csignal>
@@ -10,6 +12,7 @@
 #include <optional>
 
 #include "scripts/script_host.h"
+#include "scripts/text_search.h"
 
 // POSIX leaves declaring it to the program; glibc happens to declare it too.
 extern char** environ;  // NOLINT(readability-redundant-declaration)
@@ -121,4 +124,21 @@ std::optional<FolderId> SystemScriptHost::folderId(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
   return FolderId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+bool SystemScriptHost::fileHolds(const std::string& path, std::string_view text) {
+  // Opened without waiting, as a pipe's open would wait for a writer; only then is it known what
+  // stands there.
+  const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file < 0) return false;
+  struct stat info {};
+  const bool found = fstat(file, &info) == 0 && S_ISREG(info.st_mode) &&
+                     readFinds(text, [file](char* buffer, std::size_t capacity) {
+                       ssize_t got = 0;
+                       while ((got = read(file, buffer, capacity)) < 0 && errno == EINTR) {
+                       }
+                       return got;
+                     });
+  close(file);
+  return found;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "scripts/script_host.h"
+#include "scripts/text_search.h"
 
 namespace {
 
@@ -137,4 +138,22 @@ std::optional<FolderId> SystemScriptHost::folderId(const std::string& path) {
   if (!read || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return std::nullopt;
   return FolderId{info.dwVolumeSerialNumber,
                   (std::uint64_t{info.nFileIndexHigh} << 32U) | info.nFileIndexLow};
+}
+
+bool SystemScriptHost::fileHolds(const std::string& path, std::string_view text) {
+  const std::wstring wide = asInterpreterReadsIt(path);
+  if (wide.empty()) return false;
+  // A folder does not open without backup semantics; a pipe or a device opens but is no disk file.
+  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool found = GetFileType(file) == FILE_TYPE_DISK &&
+                     readFinds(text, [file](char* buffer, std::size_t capacity) -> long long {
+                       DWORD got = 0;
+                       const auto wanted = static_cast<DWORD>(capacity);
+                       return ReadFile(file, buffer, wanted, &got, nullptr) != 0 ? got : -1;
+                     });
+  CloseHandle(file);
+  return found;
 }

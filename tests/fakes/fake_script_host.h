@@ -5,14 +5,15 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scripts/script_host.h"
 
-// Keeps the scripts in memory and records every write, run, step and path looked up, with the
-// file's text at each run. A run succeeds unless `outcomes` names another ending for its script. A
-// key is noted during the runs of the scripts in `interruptedDuring`, or whenever a hook sets
-// `keyNoted`.
+// Keeps the scripts in memory and records every write, run, step, file read and path looked up,
+// with the file's text at each run. A run succeeds unless `outcomes` names another ending for its
+// script. A key is noted during the runs of the scripts in `interruptedDuring`, or whenever a hook
+// sets `keyNoted`.
 class FakeScriptHost final : public ScriptHost {
  public:
   struct Run {
@@ -52,6 +53,11 @@ class FakeScriptHost final : public ScriptHost {
     if (found == folders.end()) return std::nullopt;
     return found->second;
   }
+  bool fileHolds(const std::string& path, std::string_view text) override {
+    events.push_back("read " + path);
+    const auto found = programs.find(path);
+    return found != programs.end() && found->second.find(text) != std::string::npos;
+  }
 
   std::map<std::string, std::string> files;  // text as written, line feeds not yet CR LF
   std::map<std::string, int> unwritable;     // the error number that writing each gives
@@ -60,7 +66,8 @@ class FakeScriptHost final : public ScriptHost {
   bool keyNoted = false;
   // What the system says of other paths, such as a leak file; it cannot tell of the rest.
   std::map<std::string, PathState> paths;
-  std::map<std::string, FolderId> folders;  // folders by the paths that name them
+  std::map<std::string, FolderId> folders;      // folders by the paths that name them
+  std::map<std::string, std::string> programs;  // the bytes of files read by their paths
   std::vector<std::string> events;
   std::vector<Run> runs;
   std::vector<std::string> lookedUp;
