@@ -462,6 +462,7 @@ class CheckingScriptHost final : public ScriptHost {
     return leaks ? PathState::kFile : PathState::kMissing;
   }
   std::optional<FolderId> folderId(const std::string& /*path*/) override { return std::nullopt; }
+  bool fileHolds(const std::string& /*path*/, std::string_view /*text*/) override { return false; }
 
   bool anyCompileFailed() const { return anyCompileFailed_; }
   bool inStep() const { return inStep_; }

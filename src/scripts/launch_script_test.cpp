@@ -179,6 +179,9 @@ TEST_F(LaunchScriptTest, TheGameIsJoinedByOneBackslashAndGetsTheMapsStem) {
       {R"(C:\Q3\\/)", "v1.2.map", R"(C:\Q3\quake3.exe)", "v1.2"},
       {R"(C:\)", "a.b\\c", R"(C:\quake3.exe)", "a.b\\c"},
       {R"(\)", "box", R"(\quake3.exe)", "box"},
+      // Typed without ".map", a dot is part of the name: the map is ctf.1.bsp, not ctf.bsp.
+      {R"(C:\Q3)", "ctf.1", R"(C:\Q3\quake3.exe)", "ctf.1"},
+      {R"(C:\Q3)", "box.MAP", R"(C:\Q3\quake3.exe)", "box"},
       {R"(C:\100% Q3)", "50%.map", R"(C:\100%% Q3\quake3.exe)", "50%%"},
   };
   for (const Case& c : cases) {
