@@ -42,11 +42,8 @@ _FINISHED_TAILS = {
 
 
 def stem(map_name):
-    """The map name without the extension after its last dot, unless a separator follows it."""
-    dot = map_name.rfind(".")
-    if dot < 0 or "\\" in map_name[dot:] or "/" in map_name[dot:]:
-        return map_name
-    return map_name[:dot]
+    """The map file less its ".map": the name less a ".map" it ends in (any case), else the name."""
+    return map_name[:-4] if map_name.lower().endswith(".map") else map_name
 
 
 def finished(preset, map_name):
@@ -81,6 +78,14 @@ def _change_it(game_dir):
 def no_compiler_at(path, game_dir):
     """After a compile stage that ended with an exit code, when there is no map compiler."""
     return "There is no map compiler at " + path + _change_it(game_dir)
+
+
+def quake_rule(folder):
+    """After a stage of a map compiler that finds the game by the last "quake" in the map's path,
+    when that is not in the name of the game's folder."""
+    return ('The map compiler finds the Quake III Arena directory by the last "quake" in the '
+            "map's path, so it must be in the name of %s itself: give that folder a name with "
+            '"quake" in it, and the map a name without.\n' % folder)
 
 
 def no_game_at(path, game_dir):

@@ -32,9 +32,12 @@ CANNOT_RUN = crlf(texts.CANNOT_RUN)
 
 
 def map_file(map_name):
-    """The map file as the compile scripts name it: with ".map" when typed without an extension."""
-    has_extension = texts.stem(map_name.decode("latin-1")) != map_name.decode("latin-1")
-    return map_name if has_extension else map_name + b".map"
+    """The map file as the compile scripts name it: with ".map" unless it ends in one."""
+    return map_name if map_name.lower().endswith(b".map") else map_name + b".map"
+
+
+# Bytes of a map compiler that is told the game's folder and the mod: its help names the switch.
+Q3MAP2_BYTES = b"\x7fELF\0\0usage: q3map2 [-fs_basepath <path>] [-fs_game <game>]\0"
 
 
 def marker(name):
@@ -146,10 +149,11 @@ class ScriptsFixture(unittest.TestCase):
     def bat(self, name):
         return (self.work / name).read_bytes()
 
-    def compile_text(self, switches, map_name=b"mymap", lead=b" "):
+    def compile_text(self, switches, map_name=b"mymap", lead=b" ", told=()):
+        """A compile script's text; `told` are the arguments before the switches."""
         game = os.fsencode(self.game)
         text = lead + b'"' + game + b'\\tools\\q3map.exe"'
-        for switch in switches:
+        for switch in [*told, *switches]:
             text += b' "' + switch + b'"'
         return text + b' "' + game + b"\\korvadune\\maps\\" + map_file(map_name) + b'"'
 
@@ -471,6 +475,9 @@ class ScriptsTest(ScriptsFixture):
              b"\r\nCompiling leak.map stopped: the map leaks.\r\nleak.lin" + traces),
             (4, b"leak%x", None,
              b"\r\nCompiling leak%x stopped: the map leaks.\r\nleak%x.lin" + traces),
+            # Without ".map" a dot is part of the name, in the map file and the leak file alike.
+            (4, b"leak.1", None,
+             b"\r\nCompiling leak.1 stopped: the map leaks.\r\nleak.1.lin" + traces),
             # A BSP alone still loads: it completes, and says so after "Finished".
             (1, b"leak.map", None,
              crlf(harness.finished(1, "leak.map")) + b"The map leaks: leak.lin" + traces),
@@ -494,7 +501,7 @@ class ScriptsTest(ScriptsFixture):
 
                 self.assertTrue(out.endswith(ending + RUN_QUESTION + QUIT_QUESTION), out)
                 self.assertEqual(len(self.script_names()), 3 if preset == 4 and not leaks else 1)
-                leak_file = map_name.replace(b".map", b"") + b".lin"
+                leak_file = texts.stem(map_name.decode()).encode() + b".lin"
                 self.assertEqual([os.fsencode(p.name) for p in self.root.glob("*.lin")],
                                  [beside_map + leak_file] if leaks else [])
 
@@ -658,7 +665,8 @@ class ScriptsTest(ScriptsFixture):
         self.assertEqual(self.script_names(), [b"zelkcbsp.bat"])
 
     def test_the_bsp_and_the_game_take_the_maps_stem(self):
-        for map_name, stem in ((b"box.map", b"box"), (b"dm.v2.map", b"dm.v2")):
+        for map_name, stem in ((b"box.map", b"box"), (b"dm.v2.map", b"dm.v2"), (b"ctf.1", b"ctf.1"),
+                               (b"box.MAP", b"box")):
             with self.subTest(map_name=map_name):
                 self.log.unlink(missing_ok=True)
 
@@ -666,14 +674,105 @@ class ScriptsTest(ScriptsFixture):
 
                 self.assertIn(b"\r\nFinished compiling " + map_name + b" into " + stem
                               + b".bsp with a full vis and light performed.\r\n\r\n", out)
-                # The map compiler loads the map by its name as typed.
-                map_path = os.fsencode(self.game) + b"\\korvadune\\maps\\" + map_name
+                # The map compiler loads the map file: the name as typed, with ".map" if need be.
+                map_path = os.fsencode(self.game) + b"\\korvadune\\maps\\" + map_file(map_name)
                 q3map = self.calls("recorder")[:3]
                 self.assertEqual([c["argv"][-1] for c in q3map], [map_path] * 3)
                 self.assertEqual(self.bat("zelkclight.bat"),
                                  self.compile_text([b"-light"], map_name))
                 quake3 = self.calls("recorder")[3]
                 self.assertEqual(quake3["argv"][-2:], [b"+devmap", stem])
+
+    def test_q3map2_is_told_the_game_folder_and_the_mod_in_every_script(self):
+        # Stored with a trailing backslash, which must not stand before a closing quote.
+        self.game = self.make_game_dir("Q3 100% %PATH%")
+        self.store_game_dir(os.fsencode(self.game) + b"\\")
+        self.programs(self.game)[0].write_bytes(Q3MAP2_BYTES)
+        game = os.fsencode(self.game)
+        told = [b"-fs_basepath", game, b"-fs_game", b"korvadune"]
+        scripts = {
+            1: [("zelkcbsp.bat", [])],
+            2: [("zelkcbsp.bat", []), ("zelkcfastvis.bat", [b"-vis", b"-fast"])],
+            3: [("zelkcbsp.bat", []), ("zelkcvis.bat", [b"-vis"])],
+            4: [("zelkcbsp.bat", []), ("zelkcvis.bat", [b"-vis"]), ("zelkclight.bat", [b"-light"])],
+            5: [("zelkcbsp.bat", []), ("zelkcvis.bat", [b"-vis"]),
+                ("zelkclight.bat", [b"-light", b"-extra"])],
+        }
+        q3map = game + b"/tools/q3map.exe"
+        map_path = game + b"\\korvadune\\maps\\mymap.map"
+        for preset, written in scripts.items():
+            with self.subTest(preset=preset):
+                self.log.unlink(missing_ok=True)
+
+                out = self.run_tool(b"1\nmymap\n%d\nn\ny\n" % preset)
+
+                self.assertIn(crlf(harness.finished(preset, "mymap")), out)
+                self.assertEqual([c["argv"] for c in self.calls("recorder")],
+                                 [[q3map, *told, *switches, map_path] for _, switches in written])
+                for name, switches in written:
+                    expected = self.compile_text(switches, lead=b"" if name == "zelkcbsp.bat" else b" ",
+                                                 told=told).replace(b"%", b"%%")
+                    self.assertEqual(self.bat(name), expected)
+
+    def test_q3map2_at_a_drive_root_is_told_the_root_itself(self):
+        # Names in the working folder, as in the test below: the bytes the tool reads, and the
+        # program that the stand-in runs.
+        (self.work / "C:\\tools\\q3map.exe").write_bytes(Q3MAP2_BYTES)
+        (self.work / "C:" / "tools").mkdir(parents=True)
+        shutil.copy(RECORDER, self.work / "C:" / "tools" / "q3map.exe")
+        self.store_game_dir(b"C:\\")
+
+        self.run_tool(b"1\nmymap\n1\nn\ny\n")
+
+        # Doubled before the closing quote, the backslash reaches the program single.
+        self.assertEqual(self.bat("zelkcbsp.bat"),
+                         b'"C:\\tools\\q3map.exe" "-fs_basepath" "C:\\\\" "-fs_game" "korvadune" '
+                         b'"C:\\korvadune\\maps\\mymap.map"')
+        self.assertEqual([c["argv"][1:] for c in self.calls("recorder")],
+                         [[b"-fs_basepath", b"C:\\", b"-fs_game", b"korvadune",
+                           b"C:\\korvadune\\maps\\mymap.map"]])
+
+    def test_a_failed_stage_of_ids_compiler_says_where_it_looks_for_the_game(self):
+        # Windows paths, here names in the working folder: the file the tool looks at for the
+        # compiler, and the compiler that the stand-in interpreter runs with "/" for "\\".
+        def put_compiler(directory, data):
+            for old in self.work.glob("C:*"):
+                shutil.rmtree(old) if old.is_dir() else old.unlink()
+            if data is None:
+                return
+            (self.work / (directory + "\\tools\\q3map.exe")).write_bytes(data)
+            program = self.work / directory.replace("\\", "/") / "tools" / "q3map.exe"
+            program.parent.mkdir(parents=True)
+            shutil.copy(RECORDER, program)
+
+        cases = [
+            # stored directory, map, the compiler's bytes (None: missing), what follows the stop line
+            ("C:\\Games\\Q3A\\", "box", b"", texts.quake_rule("C:\\Games\\Q3A")),
+            ("C:\\Games\\Quake III Arena", "quakepool", b"",
+             texts.quake_rule("C:\\Games\\Quake III Arena")),
+            ("C:\\Games\\Quake III Arena", "box", b"", ""),
+            # q3map2 is told the directory; a missing compiler has its own line.
+            ("C:\\Games\\Q3A", "box", Q3MAP2_BYTES, ""),
+            ("C:\\Games\\Q3A", "box", None,
+             texts.no_compiler_at("C:\\Games\\Q3A\\tools\\q3map.exe", "C:\\Games\\Q3A")),
+        ]
+        for directory, map_name, compiler, told in cases:
+            with self.subTest(directory=directory, map_name=map_name, compiler=compiler):
+                put_compiler(directory.rstrip("\\"), compiler)
+                self.store_game_dir(directory.encode())
+
+                out = self.run_tool(b"1\n%s\n3\nn\ny\n" % map_name.encode(), status=1,
+                                    ending="zelkcbsp.bat exit 1")
+
+                self.assertTrue(out.endswith(
+                    b"\r\nCompiling " + map_name.encode() + b" stopped: zelkcbsp.bat ended with exit"
+                    b" code 1.\r\n" + crlf(told) + b"\r\n" + RUN_QUESTION + QUIT_QUESTION), out)
+        # A relative directory cannot be judged: here, the game folder by its name from its parent.
+        (self.root / "zelkdir.dat").write_bytes(os.fsencode(self.game.name).replace(b" ", b"*"))
+        out = self.run_tool(b"1\nbox\n3\nn\ny\n", status=1, ending="zelkcbsp.bat exit 1",
+                            cwd=self.root)
+        self.assertTrue(out.endswith(b" stopped: zelkcbsp.bat ended with exit code 1.\r\n\r\n"
+                                     + RUN_QUESTION + QUIT_QUESTION), out)
 
     def test_a_folder_named_like_the_leak_file_is_no_leak(self):
         (self.root / (self.game.name + "\\korvadune\\maps\\mymap.lin")).mkdir()
