@@ -28,6 +28,14 @@ bool startsWithAnyCase(const std::string& text, std::size_t at, const char* lowe
   return true;
 }
 
+// Where the last "quake" of `path` starts, in any case; npos when there is none.
+std::size_t lastQuake(const std::string& path) {
+  for (std::size_t at = path.size(); at-- > 0;) {
+    if (startsWithAnyCase(path, at, kQuake)) return at;
+  }
+  return std::string::npos;
+}
+
 std::string withoutTrailingSeparators(const std::string& path) {
   const std::size_t last = path.find_last_not_of(kSeparators);
   return path.substr(0, last == std::string::npos ? 0 : last + 1);
@@ -71,14 +79,12 @@ std::string mapStem(const std::string& mapName) {
 bool quakeNamesAnotherFolder(const std::string& gameDir, const std::string& mapName) {
   if (!isAbsolute(gameDir)) return false;
   const std::string mapPath = inGameDir(gameDir, kMapsFolder) + mapFile(mapName);
-  std::size_t last = mapPath.size();
-  while (last > 0 && !startsWithAnyCase(mapPath, last - 1, kQuake)) --last;
-  if (last == 0) return true;  // no "quake" at all
-  --last;
+  const std::size_t quake = lastQuake(mapPath);
   const std::string folder = withoutTrailingSeparators(gameDir);
   const std::size_t separator = folder.find_last_of(kSeparators);
   const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
-  return last < nameStart || last + std::strlen(kQuake) > folder.size();
+  return quake == std::string::npos || quake < nameStart ||
+         quake + std::strlen(kQuake) > folder.size();
 }
 
 std::string missingProgramAdvice(const char* lead, const std::string& path,
