@@ -20,7 +20,7 @@ class PieceSearch {
 };
 
 // Files are read in pieces of this size: a large program costs no more memory than this.
-constexpr std::size_t kReadPieceSize = 64 * 1024;
+constexpr std::size_t kReadPieceSize = std::size_t{64} * 1024;
 
 // Reads pieces with `read(buffer, capacity)`, which gives the number of bytes read, 0 at the end
 // or less than 0 on a failure, until `text` turns up. True when it did; nothing more is read then.
