@@ -1,19 +1,24 @@
 // Runs the whole dialogue in memory over the fuzzer's bytes, with the settings file on disk in a
 // temporary folder, and checks that every run ends within a bound set by the input's length,
 // that every script written quotes the map name and directory safely and joins them by one
-// backslash, that a compile script names the map file as typed when the name has an extension and
-// with ".map" added when it has none, and runmap.bat the typed name's stem, that a script that
-// cannot be written is not run, that a script that fails or is interrupted stops its preset and
-// the run's success, as does a leak found after the BSP script when vis is to follow, and that
-// paths are looked up only where the tool may learn something: the leak file after a BSP run, the
-// map compiler in a directory right after it was typed and stored, in the directory read back
-// from the settings file once before the first menu of a later run, and after a stage that exited
-// with a code, and the game after runmap.bat did. A settings file that a dialogue wrote holds one
-// word of at most 249 bytes and no double quote.
+// backslash, that a compile script names the map file as typed when the name ends in ".map" (any
+// case) and with ".map" added when it does not, and runmap.bat the map file less its ".map", as
+// does the leak file looked up, that a script that cannot be written is not run, that a script
+// that fails or is interrupted stops its preset and the run's success, as does a leak found after
+// the BSP script when vis is to follow, and that paths are looked up only where the tool may learn
+// something: the leak file after a BSP run, the map compiler in a directory right after it was
+// typed and stored, in the directory read back from the settings file once before the first menu
+// of a later run, and after a stage that exited with a code, and the game after runmap.bat did.
+// The map compiler is read once per compile step, for q3map2's mark, right before the step's
+// first script is written and at no other time; when it is q3map2, every compile script of the
+// step tells it the game folder (the directory, a root with its backslash) and the mod, and
+// otherwise none does. A settings file that a dialogue wrote holds one word of at most 249 bytes
+// and no double quote.
 //
 // Input layout: byte 0 picks the settings file's starting state and how the input arrives (bits
-// 0 to 2) and which script writes, runs and leak checks fail (bits 3 to 7); when the file starts
-// with content, two bytes give its length and the content follows; the rest is the typed input.
+// 0 to 2) and which script writes, runs and leak checks fail and which compiler reads find q3map2
+// (bits 3 to 7); when the file starts with content, two bytes give its length and the content
+// follows; the rest is the typed input.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fakes/fake_streams.h"
@@ -213,11 +219,20 @@ std::string compilerIn(const std::string& directory) {
   return directory.substr(0, last == std::string::npos ? 0 : last + 1) + std::string(kToolPath);
 }
 
-// A dot after the last separator starts an extension; one in a folder of the name does not.
-bool hasExtension(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  return dot != std::string_view::npos &&
-         name.find_first_of(kSeparators, dot) == std::string_view::npos;
+char lowerAscii(char ch) {
+  return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+// ".map" in any ASCII case.
+bool isMapExtension(std::string_view text) {
+  return text.size() == kMapExtension.size() &&
+         std::equal(text.begin(), text.end(), kMapExtension.begin(),
+                    [](char ch, char lower) { return lowerAscii(ch) == lower; });
+}
+
+bool endsInMapExtension(std::string_view name) {
+  return name.size() >= kMapExtension.size() &&
+         isMapExtension(name.substr(name.size() - kMapExtension.size()));
 }
 
 bool hasWhitespace(std::string_view text) {
@@ -250,6 +265,12 @@ class ScriptReader {
   std::string_view rest_;
 };
 
+// What the compiler read of a compile step found: the path read and whether it is q3map2.
+struct CompilerKind {
+  std::string path;
+  bool q3map2 = false;
+};
+
 // The script text as written, with the directory and the map name taken apart from it.
 class ScriptChecker {
  public:
@@ -257,7 +278,10 @@ class ScriptChecker {
   // byte, else null.
   explicit ScriptChecker(const std::string* typed) : typed_(typed) {}
 
-  void checkScript(const std::string& name, const std::string& text) {
+  // `kind`: for a compile script, what its step's compiler read found; null for runmap.bat.
+  // Gives a compile script's map path, "%" undoubled.
+  std::string checkScript(const std::string& name, const std::string& text,
+                          const CompilerKind* kind) {
     if (name == "runmap.bat") {
       ScriptReader reader(text);
       reader.expect(kLaunchStart);
@@ -266,7 +290,7 @@ class ScriptChecker {
       checkMapName(reader.field(), true);
       reader.expect("\"");
       reader.expectEnd();
-      return;
+      return {};
     }
     std::string_view switches;
     if (name == "zelkcfastvis.bat") {
@@ -279,18 +303,30 @@ class ScriptChecker {
     } else {
       check(name == "zelkcbsp.bat", "a script with an unknown name");
     }
+    check(kind != nullptr, "a compile script written outside a compile step");
     ScriptReader reader(text);
     reader.expect(name == "zelkcbsp.bat" ? "\"" : " \"");
-    const std::string_view directory = withoutSuffix(reader.field(), kToolPath);
+    const std::string_view program = reader.field();
+    const std::string_view directory = withoutSuffix(program, kToolPath);
     checkDirectory(directory);
+    check(undoubled(program) == kind->path, "a compile script runs another compiler than was read");
     reader.expect("\"");
+    // q3map2 finds the game and the mod only where it is told.
+    if (kind->q3map2) {
+      reader.expect(" \"-fs_basepath\" \"");
+      checkGameFolder(reader.field(), directory);
+      reader.expect("\" \"-fs_game\" \"korvadune\"");
+    }
     reader.expect(switches);
     reader.expect(" \"");
-    reader.expect(directory);
-    reader.expect(kMapsPath);
-    checkMapName(reader.field(), false);
+    const std::string_view mapPath = reader.field();
     reader.expect("\"");
     reader.expectEnd();
+    check(mapPath.substr(0, directory.size()) == directory, "the map is in another directory");
+    ScriptReader inDirectory(mapPath.substr(directory.size()));
+    inDirectory.expect(kMapsPath);
+    checkMapName(mapPath.substr(directory.size() + kMapsPath.size()), false);
+    return *undoubled(mapPath);
   }
 
  private:
@@ -308,6 +344,21 @@ class ScriptChecker {
     check(directory->size() <= GameDirStore::kMaxStored, "directory longer than 255 characters");
   }
 
+  // The game folder as q3map2 is told it: the directory of the compiler, which has no trailing
+  // separator, and for a root ("" or a drive) the backslash that keeps it one. A trailing
+  // backslash is doubled, or it would escape the closing quote.
+  static void checkGameFolder(std::string_view escaped, std::string_view directory) {
+    const std::size_t last = escaped.find_last_not_of('\\');
+    const std::size_t trailing = escaped.size() - (last == npos ? 0 : last + 1);
+    check(trailing % 2 == 0, "a trailing backslash of the game folder is not doubled");
+    const std::optional<std::string> folder =
+        undoubled(escaped.substr(0, escaped.size() - trailing / 2));
+    check(folder.has_value(), "a lone % in the game folder");
+    std::string expected = *undoubled(directory);
+    if (expected.empty() || expected.back() == ':') expected += '\\';
+    check(*folder == expected, "the game folder told to q3map2 is not the compiler's directory");
+  }
+
   // `launch`: runmap.bat names the map's stem, a compile script the map file.
   void checkMapName(std::string_view escaped, bool launch) const {
     const std::optional<std::string> map = undoubled(escaped);
@@ -315,28 +366,28 @@ class ScriptChecker {
     check(map->size() <= MainFlow::kMaxMapName + (launch ? 0 : kMapExtension.size()),
           "map name longer than 255 characters");
     check(!hasWhitespace(*map), "map name with whitespace in a script");
-    // Without an extension of its own the compiler would cut one off a dot in the directory.
-    check(launch || hasExtension(*map), "a map file without an extension in a compile script");
+    // Without an extension of its own the compiler would cut one off a dot elsewhere in the path.
+    check(launch || endsInMapExtension(*map), "a map file that does not end in .map");
     if (typed_ == nullptr) return;
-    const auto whole = [](std::string_view tail) { return tail.empty(); };
     if (launch) {
-      // The typed name without its extension, or a name that has none.
-      const bool stemHasOne = hasExtension(*map);
-      const auto extension = [stemHasOne](std::string_view tail) {
-        return tail.empty() ? !stemHasOne
-                            : tail[0] == '.' && tail.find_first_of(".\\/", 1) == npos;
+      // The typed name less its ".map", or a typed name without one.
+      const std::string& stem = *map;
+      const auto less = [&stem](std::string_view tail) {
+        return tail.empty() ? !endsInMapExtension(stem) : isMapExtension(tail);
       };
-      check(typedAsWordEnd(*typed_, *map, extension), "+devmap names no typed map name's stem");
+      check(typedAsWordEnd(*typed_, stem, less),
+            "+devmap names no typed map name less its .map, nor one without .map");
       return;
     }
-    // Typed with its extension, or typed without one and given ".map".
+    // Typed with its ".map", or typed without one and given ".map".
+    const auto whole = [](std::string_view tail) { return tail.empty(); };
     const bool asTyped = typedAsWordEnd(*typed_, *map, whole);
-    const std::string_view bare = std::string_view(*map).substr(
-        0, map->size() - std::min(map->size(), kMapExtension.size()));
-    const bool extended = endsWith(*map, kMapExtension) && !hasExtension(bare) &&
+    const std::string_view bare =
+        std::string_view(*map).substr(0, map->size() - kMapExtension.size());
+    const bool extended = endsWith(*map, kMapExtension) && !endsInMapExtension(bare) &&
                           typedAsWordEnd(*typed_, bare, whole);
     check(asTyped || extended,
-          "the map file is no typed name, with .map added when it had no extension and only then");
+          "the map file is no typed name, with .map added when it had none and only then");
   }
 
   static constexpr std::size_t npos = std::string_view::npos;
@@ -344,8 +395,9 @@ class ScriptChecker {
 };
 
 // A script host that only records, checking each script as it is written, and lets the writes
-// and runs that the input picks fail; a run that fails may also be one that Ctrl+C ended. It
-// also hears from the settings file what the dialogue stores and what the store reads back.
+// and runs that the input picks fail; a run that fails may also be one that Ctrl+C ended. The
+// input also picks which compilers read are q3map2. It hears from the settings file what the
+// dialogue stores and what the store reads back.
 class CheckingScriptHost final : public ScriptHost {
  public:
   CheckingScriptHost(const std::string* typed, unsigned failures, std::size_t bound)
@@ -367,21 +419,36 @@ class CheckingScriptHost final : public ScriptHost {
     const std::string directory = firstStoredWord(content);
     if (laterRun && !directory.empty()) pendingCheck_ = compilerIn(directory);
   }
-  // A directory is checked right after it was stored or read back, before anything else.
+  // A directory is checked right after it was stored or read back, and the BSP script is
+  // written right after the compiler was read, before anything else.
   void checkNothingPending() const {
     check(!pendingCheck_, "a typed directory or the one read back on a later run went unchecked");
+    check(!compilerRead_, "the compiler read other than right before a compile step's scripts");
   }
 
   int writeScript(const std::string& name, const std::string& text) override {
+    std::optional<CompilerKind> read = std::exchange(compilerRead_, std::nullopt);
     checkNothingPending();
     const bool fails = count();
-    checker_.checkScript(name, text);
     check(!inStep_, "a script written while scripts run");
+    // The BSP script is written first: a new compile step starts afresh, once the compiler was
+    // read for it.
+    if (name == "zelkcbsp.bat") {
+      check(read.has_value(), "a compile step's scripts written without reading the compiler");
+      step_ = std::move(read);
+    } else {
+      check(!read, "the compiler read, then other than the BSP script written");
+    }
+    const std::string mapPath =
+        checker_.checkScript(name, text, name == "runmap.bat" || !step_ ? nullptr : &*step_);
     if (name == "runmap.bat") {
       launchRefused_ = fails;
     } else {
-      // The BSP script is written first: a new compile step starts afresh.
-      if (name == "zelkcbsp.bat") compileRefused_ = moreStages_ = false;
+      if (name == "zelkcbsp.bat") {
+        compileRefused_ = moreStages_ = false;
+        // The map compiler writes what it makes beside the map, by the map file less ".map".
+        leakFile_ = mapPath.substr(0, mapPath.size() - kMapExtension.size()) + ".lin";
+      }
       moreStages_ = moreStages_ || name != "zelkcbsp.bat";
       compileRefused_ = compileRefused_ || fails;
       anyCompileFailed_ = anyCompileFailed_ || fails;
@@ -435,6 +502,7 @@ class CheckingScriptHost final : public ScriptHost {
   // right after a directory was typed and stored or read back on a later run, and after a compile
   // script that exited with a code, and for the game after runmap.bat did; nowhere else.
   PathState lookUp(const std::string& path) override {
+    check(!compilerRead_, "a path looked up between the compiler's read and the scripts");
     if (pendingCheck_) {
       check(path == *pendingCheck_,
             "a typed directory or the one read back checked elsewhere than at its compiler");
@@ -445,6 +513,8 @@ class CheckingScriptHost final : public ScriptHost {
       check(inStep_ && lastRun_ != "runmap.bat" && lastExitCode_ && !keyNoted_,
             "the compiler looked for other than right after a directory was typed or read back, "
             "or after a failed stage");
+      check(step_ && path == step_->path,
+            "another compiler looked for than the step's scripts run");
       return count() ? PathState::kMissing : PathState::kFile;
     }
     if (endsWith(path, kGamePath)) {
@@ -453,16 +523,27 @@ class CheckingScriptHost final : public ScriptHost {
       return count() ? PathState::kMissing : PathState::kFile;
     }
     check(inStep_ && lastRun_ == "zelkcbsp.bat", "a leak looked for other than after a BSP run");
-    check(endsWith(path, ".lin") && path.find("\\korvadune\\maps\\") != std::string::npos,
-          "a leak file looked for elsewhere than beside the map");
+    check(path == leakFile_, "a leak file looked for other than the map file's stem and .lin");
     const bool leaks = count();
     // With vis to follow, the preset stops there and the compile fails.
     compileStopped_ = leaks;
     anyCompileFailed_ = anyCompileFailed_ || (leaks && moreStages_);
     return leaks ? PathState::kFile : PathState::kMissing;
   }
-  std::optional<FolderId> folderId(const std::string& /*path*/) override { return std::nullopt; }
-  bool fileHolds(const std::string& /*path*/, std::string_view /*text*/) override { return false; }
+  std::optional<FolderId> folderId(const std::string& /*path*/) override {
+    checkNothingPending();
+    return std::nullopt;
+  }
+  // Asked only for q3map2's mark in the map compiler, right before a compile step's scripts are
+  // written, which the next write checks; the input picks the answer.
+  bool fileHolds(const std::string& path, std::string_view text) override {
+    checkNothingPending();
+    check(!inStep_, "the compiler read while scripts run");
+    check(text == "-fs_basepath", "the compiler read for other than q3map2's mark");
+    check(endsWith(path, kToolPath), "a file other than the map compiler read");
+    compilerRead_ = CompilerKind{path, count()};
+    return compilerRead_->q3map2;
+  }
 
   bool anyCompileFailed() const { return anyCompileFailed_; }
   bool inStep() const { return inStep_; }
@@ -481,10 +562,13 @@ class CheckingScriptHost final : public ScriptHost {
   std::size_t bound_;
   std::size_t calls_ = 0;
   bool inStep_ = false;
-  bool stepBegun_ = false;     // directories are typed only before the first compile
+  bool stepBegun_ = false;  // directories are typed only before the first compile
   bool settingsRead_ = false;
-  std::optional<std::string> pendingCheck_;  // the compiler path that must be looked up next
-  bool lastExitCode_ = false;  // the last run exited with a code other than 0
+  std::optional<std::string> pendingCheck_;   // the compiler path that must be looked up next
+  std::optional<CompilerKind> compilerRead_;  // read, its step's BSP script not yet written
+  std::optional<CompilerKind> step_;          // read for the last compile step
+  std::string leakFile_;                      // the last BSP script's map, as a leak file
+  bool lastExitCode_ = false;                 // the last run exited with a code other than 0
   bool keyNoted_ = false;
   bool compileRefused_ = false;
   bool moreStages_ = false;  // the compile step wrote scripts besides the BSP one
