@@ -131,14 +131,14 @@ bool SystemScriptHost::fileHolds(const std::string& path, std::string_view text)
   // stands there.
   const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (file < 0) return false;
+  const auto readPiece = [file](char* buffer, std::size_t capacity) {
+    ssize_t got = 0;
+    while ((got = read(file, buffer, capacity)) < 0 && errno == EINTR) {
+    }
+    return got;
+  };
   struct stat info {};
-  const bool found = fstat(file, &info) == 0 && S_ISREG(info.st_mode) &&
-                     readFinds(text, [file](char* buffer, std::size_t capacity) {
-                       ssize_t got = 0;
-                       while ((got = read(file, buffer, capacity)) < 0 && errno == EINTR) {
-                       }
-                       return got;
-                     });
+  const bool found = fstat(file, &info) == 0 && S_ISREG(info.st_mode) && readFinds(text, readPiece);
   close(file);
   return found;
 }

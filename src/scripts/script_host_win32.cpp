@@ -148,12 +148,12 @@ bool SystemScriptHost::fileHolds(const std::string& path, std::string_view text)
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  const bool found = GetFileType(file) == FILE_TYPE_DISK &&
-                     readFinds(text, [file](char* buffer, std::size_t capacity) -> long long {
-                       DWORD got = 0;
-                       const auto wanted = static_cast<DWORD>(capacity);
-                       return ReadFile(file, buffer, wanted, &got, nullptr) != 0 ? got : -1;
-                     });
+  const auto readPiece = [file](char* buffer, std::size_t capacity) -> long long {
+    DWORD got = 0;
+    if (ReadFile(file, buffer, static_cast<DWORD>(capacity), &got, nullptr) == 0) return -1;
+    return got;
+  };
+  const bool found = GetFileType(file) == FILE_TYPE_DISK && readFinds(text, readPiece);
   CloseHandle(file);
   return found;
 }
