@@ -1,9 +1,10 @@
 """What goes wrong under Wine's cmd.exe. A map compiler that fails or crashes, or a script that
 cannot be written, stops the preset: the tool says so in place of the completion message and the
 process ends with status 1. A settings file that cannot be opened ends the run at once; a
-COMSPEC that names no program leaves cmd.exe to run the scripts, and one in a folder with a space
-still runs them."""
+COMSPEC that names no program leaves cmd.exe to run the scripts, one that is a bare cmd.exe does
+not start one beside the tool, and one in a folder with a space still runs them."""
 import os
+import pathlib
 import re
 import shutil
 import unittest
@@ -127,6 +128,19 @@ class FailureTest(unittest.TestCase):
                            comspec=r"C:\nowhere\cmd.exe")
         self.assertEqual([(call.program, call.args) for call in session.calls],
                          [("cmd.exe", ["/c", "zelkcbsp.bat"])])
+
+    def test_bare_comspec_is_not_looked_for_beside_the_tool(self):
+        # system() looks for COMSPEC's bare name in the working folder, then along PATH; a
+        # search for the program, as CreateProcess makes when given no program's name, would
+        # look in the tool's own folder first and start the one there.
+        beside = pathlib.Path(required_env("VMC_EXE")).parent / "cmd.exe"
+        self.addCleanup(beside.unlink, missing_ok=True)
+        shutil.copyfile(required_env("VMC_RECORDER"), beside)
+        session = run_tool(b"1\nmymap\n3\nn\ny\n", STORED_GAME_DIR, comspec="cmd.exe")
+        self.assertEqual([(call.program, call.args) for call in session.calls],
+                         [("q3map.exe", [MAP_PATH]), ("q3map.exe", ["-vis", MAP_PATH])])
+        self.assertIn(dialogue.finished(3, "mymap"), session.stdout)
+        self.assertEqual(session.returncode, 0)
 
     def test_comspec_in_a_folder_with_a_space_gets_slash_c_and_the_script(self):
         # Unquoted, the interpreter would take the path's words after the first space for its

@@ -5,6 +5,9 @@ q3map.exe and quake3.exe are recorders. The tool runs where its users put it, in
 directory's korvadune\\maps, unless a session says otherwise. Each session starts from an empty
 working folder, empty maps folders and an empty log of calls.
 
+One more directory holds a stand-in for q3map2 in place of id's q3map: a recorder whose bytes
+hold the text by which the tool tells them apart.
+
 `python3 -m wine_session up` creates the prefix and installs the recorders; `down` stops the
 prefix's wineserver so that no Wine process outlives the tests.
 """
@@ -43,6 +46,11 @@ GAME_DIRS = (GAME_DIR, PERCENT_GAME_DIR, OEM_GAME_DIR, DOT_GAME_DIR)
 # the game; the other holds the compiler but no game.
 FOLDERS_GAME_DIR = r"C:\Games\Folder Programs"
 NO_GAME_DIR = r"C:\Games\No Game"
+# A directory whose tools\q3map.exe stands in for q3map2 (see install_q3map2), with a name that
+# cmd.exe would cut at the & and expand at the % signs if the tool wrote it unchanged.
+Q3MAP2_GAME_DIR = r"C:\Games\Q3map2 & %OS% 100%"
+# The text by which the tool tells q3map2 from id's q3map.
+Q3MAP2_MARK = b"-fs_basepath"
 
 # A hang guard only; a session takes a few seconds.
 SESSION_TIMEOUT = 180
@@ -92,6 +100,20 @@ def _wine(args, **kwargs):
                           stdin=subprocess.DEVNULL, capture_output=True, **kwargs)
 
 
+def _joined(game_dir, path):
+    return game_dir.rstrip("\\") + "\\" + path
+
+
+def install_q3map2(game_dir):
+    """Makes game_dir's tools\\q3map.exe a stand-in for q3map2: the recorder with the text that
+    marks q3map2 appended, which a PE file carries along unread; and its maps folder."""
+    unix_path(_joined(game_dir, r"tools")).mkdir(parents=True, exist_ok=True)
+    unix_path(_joined(game_dir, r"korvadune\maps")).mkdir(parents=True, exist_ok=True)
+    recorded = pathlib.Path(required_env("VMC_RECORDER")).read_bytes()
+    unix_path(_joined(game_dir, r"tools\q3map.exe")).write_bytes(
+        recorded + b"\0" + Q3MAP2_MARK + b"\0")
+
+
 def up():
     if not (prefix() / "system.reg").exists():
         prefix().parent.mkdir(parents=True, exist_ok=True)
@@ -108,6 +130,10 @@ def up():
     unix_path(FOLDERS_GAME_DIR + r"\quake3.exe").mkdir(parents=True, exist_ok=True)
     unix_path(NO_GAME_DIR + r"\tools").mkdir(parents=True, exist_ok=True)
     shutil.copyfile(recorder, unix_path(NO_GAME_DIR + r"\tools\q3map.exe"))
+    # Else every recorder would pass for q3map2 and be given its switches.
+    if Q3MAP2_MARK in pathlib.Path(recorder).read_bytes():
+        raise AssertionError(f"the recorder holds {Q3MAP2_MARK!r}")
+    install_q3map2(Q3MAP2_GAME_DIR)
     # The interpreter that the tool's system() call will start.
     comspec = _wine(["cmd", "/c", "echo %COMSPEC%"], check=True).stdout.strip()
     if not comspec.lower().endswith(b"cmd.exe"):
@@ -177,7 +203,7 @@ def _empty_folder(folder):
 def _prepare(settings, extra_files, folders, cwd=WORK_DIR):
     """Empties the working folder, the maps folders and the log of calls, then puts the session's
     files in the working folder."""
-    for game_dir in GAME_DIRS:
+    for game_dir in GAME_DIRS + (Q3MAP2_GAME_DIR,):
         _empty_folder(unix_path(game_dir + r"\korvadune\maps"))
     work = unix_path(cwd)
     _empty_folder(work)
