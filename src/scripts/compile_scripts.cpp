@@ -116,6 +116,7 @@ constexpr const char* kGameSwitch = "-fs_game";
 struct Job {
   const std::string& gameDir;
   const std::string& mapName;
+  std::string compiler;  // the path that is read, run and looked up
   // q3map2 reads the game's and the mod's data only where it is told; id's q3map finds the game
   // by the map's path and refuses the switches that tell it.
   bool q3map2;
@@ -132,7 +133,7 @@ std::string quoted(const std::string& text) {
 
 std::string scriptText(const Script& script, const Job& job) {
   std::string text = script.lead;
-  text += quoted(inGameDir(job.gameDir, kCompilerPath));
+  text += quoted(job.compiler);
   if (job.q3map2) {
     for (const std::string& told : {std::string(kQ3map2Mark), gameFolder(job.gameDir),
                                     std::string(kGameSwitch), std::string(kModFolder)}) {
@@ -178,10 +179,9 @@ Ran stopped(Console& console, const std::string& mapName, const std::string& why
 // What a stage that ended with an exit code other than 0 may be owed to: no map compiler in the
 // directory, or a directory that id's q3map cannot find. Empty when neither is known to be so.
 std::string afterFailedStage(PathLookup& paths, const Job& job) {
-  const std::string compiler = inGameDir(job.gameDir, kCompilerPath);
-  switch (paths.lookUp(compiler)) {
+  switch (paths.lookUp(job.compiler)) {
     case PathState::kMissing:
-      return missingProgramAdvice(kNoCompiler, compiler, job.gameDir);
+      return missingProgramAdvice(kNoCompiler, job.compiler, job.gameDir);
     case PathState::kFile:
       if (job.q3map2 || !quakeNamesAnotherFolder(job.gameDir, job.mapName)) break;
       return kQuakeRuleStart + gameFolder(job.gameDir) + kQuakeRuleEnd;
@@ -272,7 +272,8 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
   const Preset& preset = kPresets[static_cast<std::size_t>(option - 1)];
 
   console_.print(preset.selection);
-  const Job job{gameDir, mapName, host_.fileHolds(inGameDir(gameDir, kCompilerPath), kQ3map2Mark)};
+  Job job{gameDir, mapName, inGameDir(gameDir, kCompilerPath), false};
+  job.q3map2 = host_.fileHolds(job.compiler, kQ3map2Mark);
   // Every script is on disk before the first one runs; an old one left in place of a script that
   // could not be written would compile what an earlier run asked for.
   std::string unwritten;  // why the first script that could not be written was not
