@@ -8,6 +8,7 @@
 
 #include "flow/console.h"
 #include "scripts/game_paths.h"
+#include "scripts/map_compiler.h"
 #include "scripts/script_host.h"
 
 namespace {
@@ -27,17 +28,6 @@ constexpr const char* kEndedBySignal = " was ended by signal ";
 constexpr const char* kNoInterpreter = "no command interpreter could be started to run ";
 constexpr const char* kWhyEnd = ".\n";
 constexpr const char* kMessageEnd = ".\n\n";
-// A stage that failed for want of the map compiler: the interpreter's own code (9009 on Windows)
-// does not tell the author that the directory is wrong.
-constexpr const char* kNoCompiler = "There is no map compiler at ";
-// A stage that failed because id's q3map found no game in the map's path: its own line names
-// only that path. The text is the start, the game's folder, the end.
-constexpr const char* kQuakeRuleStart =
-    "The map compiler finds the Quake III Arena directory by the last \"quake\" in the map's "
-    "path, so it must be in the name of ";
-constexpr const char* kQuakeRuleEnd =
-    " itself: give that folder a name with \"quake\" in it, and the map a name without.\n";
-
 // A map that leaks: the BSP stage leaves the leak's path in "<map>.lin" beside the map and still
 // ends with 0, so only that file tells. The author loads it in the map editor to find the hole.
 // As a stop, why is kLeaks, the file's name and kTraces; after preset 1's completion, which still
@@ -55,21 +45,20 @@ constexpr bool kStatusInHex = true;
 constexpr bool kStatusInHex = false;
 #endif
 
-constexpr std::size_t kMaxSwitches = 2;
 constexpr std::size_t kMaxScripts = 3;
 
 struct Script {
   const char* name;
   // The BSP script starts with the compiler's opening quote, the others with one space.
   const char* lead;
-  std::array<const char*, kMaxSwitches> switches;  // unused slots are null
+  Stage stage;
 };
 
-constexpr Script kBsp{"zelkcbsp.bat", "", {}};
-constexpr Script kFastvis{"zelkcfastvis.bat", " ", {"-vis", "-fast"}};
-constexpr Script kVis{"zelkcvis.bat", " ", {"-vis"}};
-constexpr Script kLight{"zelkclight.bat", " ", {"-light"}};
-constexpr Script kLightExtra{"zelkclight.bat", " ", {"-light", "-extra"}};
+constexpr Script kBsp{"zelkcbsp.bat", "", Stage::kBsp};
+constexpr Script kFastvis{"zelkcfastvis.bat", " ", Stage::kFastvis};
+constexpr Script kVis{"zelkcvis.bat", " ", Stage::kVis};
+constexpr Script kLight{"zelkclight.bat", " ", Stage::kLight};
+constexpr Script kLightExtra{"zelkclight.bat", " ", Stage::kLightExtra};
 
 struct Preset {
   const char* selection;
@@ -108,20 +97,6 @@ constexpr std::array<Preset, 5> kPresets{{
      ".bsp with a full vis\nand light -extra performed.\n\n"},
 }};
 
-// q3map2 and its forks print this switch in their help; id's q3map has no such text.
-constexpr const char* kQ3map2Mark = "-fs_basepath";
-constexpr const char* kGameSwitch = "-fs_game";
-
-// What one compile step works on.
-struct Job {
-  const std::string& gameDir;
-  const std::string& mapName;
-  std::string compiler;  // the path that is read, run and looked up
-  // q3map2 reads the game's and the mod's data only where it is told; id's q3map finds the game
-  // by the map's path and refuses the switches that tell it.
-  bool q3map2;
-};
-
 // `text` as one argument in a script, in double quotes: "%" doubled for the interpreter, and
 // backslashes before the closing quote doubled, or the program's parser would take the quote
 // for part of the argument.
@@ -131,19 +106,13 @@ std::string quoted(const std::string& text) {
   return kQuote + escapeForScript(text) + std::string(trailing, '\\') + kQuote;
 }
 
-std::string scriptText(const Script& script, const Job& job) {
+std::string scriptText(const Script& script, const MapCompiler& compiler) {
   std::string text = script.lead;
-  text += quoted(job.compiler);
-  if (job.q3map2) {
-    for (const std::string& told : {std::string(kQ3map2Mark), gameFolder(job.gameDir),
-                                    std::string(kGameSwitch), std::string(kModFolder)}) {
-      text += " " + quoted(told);
-    }
+  const char* separator = "";
+  for (const std::string& argument : compiler.commandLine(script.stage)) {
+    text += separator + quoted(argument);
+    separator = " ";
   }
-  for (const char* option : script.switches) {
-    if (option != nullptr) text += " " + quoted(option);
-  }
-  text += " " + quoted(inGameDir(job.gameDir, kMapsFolder) + mapFile(job.mapName));
   return text;
 }
 
@@ -176,24 +145,16 @@ Ran stopped(Console& console, const std::string& mapName, const std::string& why
   return Ran::kStopped;
 }
 
-// What a stage that ended with an exit code other than 0 may be owed to: no map compiler in the
-// directory, or a directory that id's q3map cannot find. Empty when neither is known to be so.
-std::string afterFailedStage(PathLookup& paths, const Job& job) {
-  switch (paths.lookUp(job.compiler)) {
-    case PathState::kMissing:
-      return missingProgramAdvice(kNoCompiler, job.compiler, job.gameDir);
-    case PathState::kFile:
-      if (job.q3map2 || !quakeNamesAnotherFolder(job.gameDir, job.mapName)) break;
-      return kQuakeRuleStart + gameFolder(job.gameDir) + kQuakeRuleEnd;
-    case PathState::kUnknown:
-      break;
-  }
-  return {};
-}
+// What one compile step works on.
+struct Job {
+  const std::string& mapName;
+  MapCompiler compiler;
+  std::string leakFile;  // the name as the author knows it
+  std::string leakPath;  // where the BSP stage writes it
+};
 
 // Runs the preset's scripts in order, in one step, until one stops the preset and says why.
-Ran runScripts(Console& console, ScriptHost& host, const Preset& preset, const Job& job,
-               const std::string& leakFile) {
+Ran runScripts(Console& console, ScriptHost& host, const Preset& preset, const Job& job) {
   const ScriptStep step(host);
   const char* ended = nullptr;  // the script that ended last
   bool leaked = false;
@@ -213,14 +174,15 @@ Ran runScripts(Console& console, ScriptHost& host, const Preset& preset, const J
     if (!outcome.succeeded()) {
       const bool exited = outcome.ending == RunOutcome::Ending::kExited;
       return stopped(console, job.mapName, failure(script.name, outcome),
-                     exited ? afterFailedStage(host, job) : std::string());
+                     exited ? job.compiler.explainFailure(host, script.stage) : std::string());
     }
     if (&script == &kBsp) {
-      // The path as the BSP script names it; the stage deleted any older leak file first.
-      leaked = host.lookUp(inGameDir(job.gameDir, kMapsFolder) + leakFile) == PathState::kFile;
+      // The stage deleted any older leak file first.
+      leaked = host.lookUp(job.leakPath) == PathState::kFile;
       // Vis needs the portals that a leaking map does not get; a BSP alone still loads.
       const bool moreFollow = i + 1 < preset.scripts.size() && preset.scripts[i + 1] != nullptr;
-      if (leaked && moreFollow) return stopped(console, job.mapName, kLeaks + leakFile + kTraces);
+      if (leaked && moreFollow)
+        return stopped(console, job.mapName, kLeaks + job.leakFile + kTraces);
     }
   }
   return leaked ? Ran::kLeaked : Ran::kCompleted;
@@ -272,14 +234,16 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
   const Preset& preset = kPresets[static_cast<std::size_t>(option - 1)];
 
   console_.print(preset.selection);
-  Job job{gameDir, mapName, inGameDir(gameDir, kCompilerPath), false};
-  job.q3map2 = host_.fileHolds(job.compiler, kQ3map2Mark);
+  // The name as the author knows it; the stem, as the map compiler names what it writes.
+  const std::string leakFile = mapStem(mapName) + kLeakExtension;
+  const Job job{mapName, MapCompiler::read(host_, gameDir, mapName), leakFile,
+                inGameDir(gameDir, kMapsFolder) + leakFile};
   // Every script is on disk before the first one runs; an old one left in place of a script that
   // could not be written would compile what an earlier run asked for.
   std::string unwritten;  // why the first script that could not be written was not
   for (const Script* script : preset.scripts) {
     if (script == nullptr) continue;
-    const int error = host_.writeScript(script->name, scriptText(*script, job));
+    const int error = host_.writeScript(script->name, scriptText(*script, job.compiler));
     if (error != 0 && unwritten.empty()) unwritten = script->name + notWritten(error);
   }
   if (!unwritten.empty()) {
@@ -287,9 +251,7 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
     return false;
   }
 
-  // The name as the author knows it; the stem, as the map compiler names what it writes.
-  const std::string leakFile = mapStem(mapName) + kLeakExtension;
-  const Ran ran = runScripts(console_, host_, preset, job, leakFile);
+  const Ran ran = runScripts(console_, host_, preset, job);
   if (ran == Ran::kStopped) return false;
   console_.print(preset.completionStart);
   console_.print(mapName);

@@ -298,8 +298,10 @@ TEST_F(CompileScriptsTest, NoLeakIsLookedForAfterABspScriptThatFailedOrWasInterr
   host.paths[R"(C:\Quake III Arena\korvadune\maps\mymap.lin)"] = PathState::kFile;
   host.outcomes["zelkcbsp.bat"] = {RunOutcome::Ending::kExited, 1};
   EXPECT_FALSE(compile.compileMap(kDir, kMap, 4));
-  // Only the compiler, for what the exit code may be owed to.
-  EXPECT_EQ(host.lookedUp, std::vector<std::string>{R"(C:\Quake III Arena\tools\q3map.exe)"});
+  // Only the compiler and the map, for what the exit code may be owed to.
+  EXPECT_EQ(host.lookedUp,
+            (std::vector<std::string>{R"(C:\Quake III Arena\tools\q3map.exe)",
+                                      R"(C:\Quake III Arena\korvadune\maps\mymap.map)"}));
   host.lookedUp.clear();
   host.outcomes.clear();
   host.interruptedDuring.insert("zelkcbsp.bat");
@@ -570,27 +572,28 @@ TEST_F(CompileScriptsTest, DoubleQuoteInDirectoryOrMapWritesAndRunsNothing) {
 // The bytes of a q3map2 build: the switch is in its help text.
 const std::string kQ3map2Bytes = std::string("MZ\0\0usage: q3map2 [-fs_basepath <path>]", 39);
 
-TEST_F(CompileScriptsTest, Q3map2IsToldTheGameFolderAndTheModBeforeTheSwitches) {
+TEST_F(CompileScriptsTest, Q3map2IsToldTheGameFolderAndTheModBeforeItsOwnSwitches) {
   // The base as one argument: "%" doubled, no backslash before its closing quote.
   const std::string dir = R"(C:\Q3 100%\)";
   host.programs[R"(C:\Q3 100%\tools\q3map.exe)"] = kQ3map2Bytes;
   const std::string program = R"("C:\Q3 100%%\tools\q3map.exe" "-fs_basepath" "C:\Q3 100%%" )"
                               R"("-fs_game" "korvadune")";
   const std::string map = R"( "C:\Q3 100%%\korvadune\maps\mymap.map")";
+  // -meta at the BSP stage only; -super 2 in place of id's -extra.
+  const std::string bsp = program + R"( "-meta")" + map;
   const std::pair<std::int32_t, std::vector<std::pair<std::string, std::string>>> cases[] = {
-      {1, {{"zelkcbsp.bat", program + map}}},
+      {1, {{"zelkcbsp.bat", bsp}}},
       {2,
-       {{"zelkcbsp.bat", program + map},
-        {"zelkcfastvis.bat", " " + program + R"( "-vis" "-fast")" + map}}},
-      {3, {{"zelkcbsp.bat", program + map}, {"zelkcvis.bat", " " + program + R"( "-vis")" + map}}},
+       {{"zelkcbsp.bat", bsp}, {"zelkcfastvis.bat", " " + program + R"( "-vis" "-fast")" + map}}},
+      {3, {{"zelkcbsp.bat", bsp}, {"zelkcvis.bat", " " + program + R"( "-vis")" + map}}},
       {4,
-       {{"zelkcbsp.bat", program + map},
+       {{"zelkcbsp.bat", bsp},
         {"zelkcvis.bat", " " + program + R"( "-vis")" + map},
         {"zelkclight.bat", " " + program + R"( "-light")" + map}}},
       {5,
-       {{"zelkcbsp.bat", program + map},
+       {{"zelkcbsp.bat", bsp},
         {"zelkcvis.bat", " " + program + R"( "-vis")" + map},
-        {"zelkclight.bat", " " + program + R"( "-light" "-extra")" + map}}},
+        {"zelkclight.bat", " " + program + R"( "-light" "-super" "2")" + map}}},
   };
   for (const auto& [option, scripts] : cases) {
     SCOPED_TRACE(option);
@@ -627,9 +630,9 @@ TEST_F(CompileScriptsTest, Q3map2AtADriveRootIsToldTheRootItself) {
   const std::pair<const char*, const char*> cases[] = {
       // The doubled backslash reaches the program as one, and the quote still closes.
       {R"(D:\)", R"("D:\tools\q3map.exe" "-fs_basepath" "D:\\" "-fs_game" "korvadune" )"
-                 R"("D:\korvadune\maps\mymap.map")"},
+                 R"("-meta" "D:\korvadune\maps\mymap.map")"},
       {"", R"("\tools\q3map.exe" "-fs_basepath" "\\" "-fs_game" "korvadune" )"
-           R"("\korvadune\maps\mymap.map")"},
+           R"("-meta" "\korvadune\maps\mymap.map")"},
   };
   for (const auto& [dir, text] : cases) {
     SCOPED_TRACE(dir);
@@ -640,50 +643,32 @@ TEST_F(CompileScriptsTest, Q3map2AtADriveRootIsToldTheRootItself) {
   }
 }
 
-TEST_F(CompileScriptsTest, AFailedStageOfIdsCompilerSaysWhereItLooksForTheGame) {
-  const std::string advice =
-      " itself: give that folder a name with \"quake\" in it, and the map a "
-      "name without.\r\n";
-  const std::string start =
-      "The map compiler finds the Quake III Arena directory by the last "
-      "\"quake\" in the map's path, so it must be in the name of ";
+TEST_F(CompileScriptsTest, AFailedStageIsExplainedForTheScriptThatFailed) {
+  const std::string dot =
+      "The map compiler cannot light a map whose name holds a dot: rename arena_v1.2.map to "
+      "arena_v1_2.map and compile it again.\r\n";
   struct Case {
-    const char* what;
-    const char* dir;
-    const char* map;
-    PathState compiler;
-    bool q3map2;
+    const char* script;
+    std::int32_t option;
     std::string told;  // after the stop line
   };
+  // The light stage of either preset is told of the dot; vis, which does not open it, is not.
   const Case cases[] = {
-      {"no quake", R"(D:\Q3A\)", "box", PathState::kFile, false, start + R"(D:\Q3A)" + advice},
-      {"quake above", R"(C:\Quake\Q3A)", "box", PathState::kFile, false,
-       start + R"(C:\Quake\Q3A)" + advice},
-      {"quake in the map's name", R"(C:\Games\Quake III Arena)", "quakepool", PathState::kFile,
-       false, start + R"(C:\Games\Quake III Arena)" + advice},
-      {"right", R"(C:\Games\Quake III Arena)", "box", PathState::kFile, false, ""},
-      // q3map2 is told the folder; a relative one cannot be judged.
-      {"q3map2", R"(D:\Q3A)", "box", PathState::kFile, true, ""},
-      {"relative", R"(..\..)", "box", PathState::kFile, false, ""},
-      // A missing compiler has its own line; of one the system cannot tell, nothing is said.
-      {"no compiler", R"(D:\Q3A)", "box", PathState::kMissing, false,
-       R"(There is no map compiler at D:\Q3A\tools\q3map.exe; if D:\Q3A is not your Quake III )"
-       "Arena directory, start the tool again and choose 2 to change it.\r\n"},
-      {"cannot tell", R"(D:\Q3A)", "box", PathState::kUnknown, false, ""},
-  };
+      {"zelkcvis.bat", 4, ""}, {"zelkclight.bat", 4, dot}, {"zelkclight.bat", 5, dot}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(std::string(c.script) + " of preset " + std::to_string(c.option));
     host = FakeScriptHost();
     output.writes.clear();
-    const std::string compiler = inGameDir(c.dir, kCompilerPath);
-    host.paths[compiler] = c.compiler;
-    if (c.q3map2) host.programs[compiler] = kQ3map2Bytes;
-    host.outcomes["zelkcbsp.bat"] = {RunOutcome::Ending::kExited, 1};
+    host.paths[kCompiler] = PathState::kFile;
+    host.outcomes[c.script] = {RunOutcome::Ending::kExited, 1};
 
-    EXPECT_FALSE(compile.compileMap(c.dir, c.map, 3));
+    EXPECT_FALSE(compile.compileMap(kDir, "arena_v1.2", c.option));
 
-    EXPECT_EQ(shown(), "\r\nBSP-Vis option selected...\r\n\r\nCompiling " + std::string(c.map) +
-                           " stopped: zelkcbsp.bat ended with exit code 1.\r\n" + c.told + "\r\n");
+    const std::string shownText = shown();
+    const std::string stop = "\r\nCompiling arena_v1.2 stopped: " + std::string(c.script) +
+                             " ended with exit code 1.\r\n" + c.told + "\r\n";
+    ASSERT_GE(shownText.size(), stop.size());
+    EXPECT_EQ(shownText.substr(shownText.size() - stop.size()), stop);
   }
 }
 

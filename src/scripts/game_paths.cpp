@@ -47,11 +47,17 @@ bool hasMapExtension(const std::string& mapName) {
          startsWithAnyCase(mapName, mapName.size() - length, kMapExtension);
 }
 
-// A drive letter, a colon and a separator, or two leading backslashes (a network path).
-bool isAbsolute(const std::string& path) {
-  const bool letter = !path.empty() && lowerAscii(path[0]) >= 'a' && lowerAscii(path[0]) <= 'z';
-  if (letter && path.size() >= 3 && path[1] == ':') return path[2] == '\\' || path[2] == '/';
-  return path.compare(0, 2, "\\\\") == 0;
+bool isLetter(char c) {
+  return lowerAscii(c) >= 'a' && lowerAscii(c) <= 'z';
+}
+
+bool isSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+// A drive letter, a colon and a separator.
+bool startsWithDrive(const std::string& path) {
+  return path.size() >= 3 && isLetter(path[0]) && path[1] == ':' && isSeparator(path[2]);
 }
 
 }  // namespace
@@ -76,15 +82,24 @@ std::string mapStem(const std::string& mapName) {
   return file.substr(0, file.size() - std::strlen(kMapExtension));
 }
 
-bool quakeNamesAnotherFolder(const std::string& gameDir, const std::string& mapName) {
-  if (!isAbsolute(gameDir)) return false;
-  const std::string mapPath = inGameDir(gameDir, kMapsFolder) + mapFile(mapName);
-  const std::size_t quake = lastQuake(mapPath);
+QuakeRule judgeQuakeRule(const std::string& gameDir, const std::string& mapName) {
+  // A network path is judged too; a path from the current drive's root is not.
+  if (!startsWithDrive(gameDir) && gameDir.compare(0, 2, "\\\\") != 0) {
+    return QuakeRule::kCannotJudge;
+  }
+  const std::string mapsFolder = inGameDir(gameDir, kMapsFolder);
+  const std::size_t quake = lastQuake(mapsFolder + mapFile(mapName));
+  if (quake != std::string::npos && quake >= mapsFolder.size()) return QuakeRule::kInMapName;
   const std::string folder = withoutTrailingSeparators(gameDir);
   const std::size_t separator = folder.find_last_of(kSeparators);
   const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
-  return quake == std::string::npos || quake < nameStart ||
-         quake + std::strlen(kQuake) > folder.size();
+  const bool inName = quake != std::string::npos && quake >= nameStart &&
+                      quake + std::strlen(kQuake) <= folder.size();
+  return inName ? QuakeRule::kHolds : QuakeRule::kNotInGameFolder;
+}
+
+bool isRelative(const std::string& gameDir) {
+  return !gameDir.empty() && !isSeparator(gameDir[0]) && !startsWithDrive(gameDir);
 }
 
 std::string missingProgramAdvice(const char* lead, const std::string& path,

@@ -26,11 +26,23 @@ std::string mapFile(const std::string& mapName);
 // "ctf.1" for "ctf.1".
 std::string mapStem(const std::string& mapName);
 
-// True when id's map compiler cannot find the game from the map's path: it takes the folder whose
-// name holds the last "quake" (any case) of the path for the Quake III Arena directory, so that
-// must be the last folder of an absolute `gameDir`. False for a relative `gameDir`, which cannot
-// be judged.
-bool quakeNamesAnotherFolder(const std::string& gameDir, const std::string& mapName);
+// How id's map compiler fares with `gameDir`: it takes the folder whose name holds the last
+// "quake" (any case) of the map's path for the Quake III Arena directory, so that must be the
+// last folder of `gameDir`.
+enum class QuakeRule {
+  kHolds,
+  // `gameDir` is relative, or relative to a drive's current folder: nothing can be said.
+  kCannotJudge,
+  // The last "quake" is in the map file as typed, folders typed before its name included.
+  kInMapName,
+  // It is in a folder above the game's, or there is none.
+  kNotInGameFolder,
+};
+QuakeRule judgeQuakeRule(const std::string& gameDir, const std::string& mapName);
+
+// True when `gameDir` is not empty and names no folder from a root: it starts with neither a
+// separator nor a drive letter, a colon and a separator ("..\..", "Q3A", "C:Q3A").
+bool isRelative(const std::string& gameDir);
 
 // Says that a program of the game is not at `path`, and how to mend the directory: `lead`, the
 // path, then advice that names `gameDir`, or says that none is set.

@@ -69,39 +69,72 @@ TEST(GamePaths, TheGameFolderLosesTrailingSeparatorsButARootKeepsOne) {
 }
 
 TEST(GamePaths, IdsCompilerFindsTheGameOnlyByTheLastQuakeInItsOwnName) {
+  constexpr QuakeRule kHolds = QuakeRule::kHolds;
+  constexpr QuakeRule kMap = QuakeRule::kInMapName;
+  constexpr QuakeRule kFolder = QuakeRule::kNotInGameFolder;
+  constexpr QuakeRule kCannot = QuakeRule::kCannotJudge;
   struct Case {
     const char* dir;
     const char* map;
-    bool another;  // the last "quake" of the map's path names another folder, or there is none
+    QuakeRule rule;
   };
   const Case cases[] = {
-      {R"(D:\Q3A)", "box", true},
-      {R"(D:\Q3A)", "quakepool", true},
-      {R"(C:\Quake\Q3A)", "box", true},
-      {R"(C:\Games\Quake III Arena)", "box", false},
-      {R"(C:\Games\Quake III Arena)", "quakepool", true},
-      {R"(C:\Games\QUAKE3)", "box", false},
-      {R"(C:\Games\QUAKE3)", "quakepool", true},
-      {R"(C:\Games\QUAKE3)", R"(quake\box)", true},
+      {R"(D:\Q3A)", "box", kFolder},
+      {R"(C:\Quake\Q3A)", "box", kFolder},
+      {R"(C:\Games\Quake III Arena)", "box", kHolds},
+      {R"(C:\Games\QUAKE3)", "box", kHolds},
+      // A "quake" in the map's name comes last, wherever the game's folder has one.
+      {R"(D:\Q3A)", "quakepool", kMap},
+      {R"(C:\Games\Quake III Arena)", "quakepool", kMap},
+      {R"(C:\Games\QUAKE3)", "QuakePool.map", kMap},
+      // A folder typed before the map's name is part of it.
+      {R"(C:\Games\QUAKE3)", R"(quake\box)", kMap},
+      {R"(C:\Games\QUAKE3)", "quake/box", kMap},
       // The last one counts, not the first.
-      {R"(C:\Users\quaker\Quake III Arena)", "box", false},
-      {R"(C:\Users\quaker\Q3A)", "box", true},
-      {R"(C:\Games\MyQuakeQuake)", "box", false},
-      {R"(d:/games/quake3/)", "box", false},
-      {R"(\\server\quake3\\)", "box", false},
-      {R"(\\server\q3)", "box", true},
+      {R"(C:\Users\quaker\Quake III Arena)", "box", kHolds},
+      {R"(C:\Users\quaker\Q3A)", "box", kFolder},
+      {R"(C:\Games\MyQuakeQuake)", "box", kHolds},
+      // Forward slashes and any drive letter are as absolute as the usual form.
+      {R"(d:/games/quake3/)", "box", kHolds},
+      {"D:/Games/Q3A", "box", kFolder},
+      {"C:/Quake/Q3A", "box", kFolder},
+      {R"(Z:\Games\Q3A)", "box", kFolder},
+      {R"(a:\Q3A)", "box", kFolder},
+      {R"(\\server\quake3\\)", "box", kHolds},
+      {R"(\\server\q3)", "box", kFolder},
       // A root has no name of its own.
-      {R"(C:\)", "box", true},
+      {R"(C:\)", "box", kFolder},
       // Relative, or relative to a drive's current folder: nothing can be said.
-      {R"(..\..)", "box", false},
-      {R"(..\..)", "quakepool", false},
-      {"Q3A", "box", false},
-      {R"(C:Q3A)", "box", false},
-      {R"(\Q3A)", "box", false},
-      {"", "box", false},
+      {R"(..\..)", "box", kCannot},
+      {R"(..\..)", "quakepool", kCannot},
+      {"Q3A", "box", kCannot},
+      {R"(C:Q3A)", "box", kCannot},
+      {R"(\Q3A)", "box", kCannot},
+      {R"(1:\Q3A)", "box", kCannot},
+      {"", "box", kCannot},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(quakeNamesAnotherFolder(c.dir, c.map), c.another) << c.dir << " " << c.map;
+    EXPECT_EQ(judgeQuakeRule(c.dir, c.map), c.rule) << c.dir << " " << c.map;
+  }
+}
+
+TEST(GamePaths, ADirectoryFromNoRootIsRelative) {
+  const std::pair<const char*, bool> cases[] = {
+      {R"(..\..)", true},
+      {"Quake III Arena", true},
+      {"C:", true},
+      {"C:Games", true},
+      {" C:\\Games", true},
+      {R"(C:\Games)", false},
+      {"c:/games", false},
+      {R"(\Games\Q3A)", false},
+      {R"(\\server\q3)", false},
+      {"/games/q3", false},
+      // No directory at all is told otherwise.
+      {"", false},
+  };
+  for (const auto& [dir, relative] : cases) {
+    EXPECT_EQ(isRelative(dir), relative) << dir;
   }
 }
 

@@ -32,6 +32,10 @@ constexpr const char* kNoInterpreter =
 // A script that ended with another code may have found no game to start; then the directory is
 // the cause, and the interpreter's own line does not say so.
 constexpr const char* kNoGame = "The map did not run: there is no game at ";
+// The directory that holds the map compiler is right; only the game goes by another name there.
+constexpr const char* kGameByAnotherName =
+    ". The tool starts the game by that name: if yours has another, such as "
+    "ioquake3.x86_64.exe or quake3e.x64.exe, copy it as quake3.exe.\n";
 
 }  // namespace
 
@@ -70,6 +74,10 @@ void LaunchScript::launchMap(const std::string& gameDir, const std::string& mapN
     console_.print(kNoInterpreter);
   } else if (outcome.ending == RunOutcome::Ending::kExited && outcome.code != 0 &&
              !host_.interrupted() && host_.lookUp(gamePath) == PathState::kMissing) {
-    console_.print(missingProgramAdvice(kNoGame, gamePath, gameDir));
+    if (!gameDir.empty() && host_.lookUp(inGameDir(gameDir, kCompilerPath)) == PathState::kFile) {
+      console_.print(kNoGame + gamePath + kGameByAnotherName);
+    } else {
+      console_.print(missingProgramAdvice(kNoGame, gamePath, gameDir));
+    }
   }
 }

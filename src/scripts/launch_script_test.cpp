@@ -196,30 +196,55 @@ TEST_F(LaunchScriptTest, TheGameIsJoinedByOneBackslashAndGetsTheMapsStem) {
 
 TEST_F(LaunchScriptTest, ARunThatExitedWithACodeSaysWhenTheGameIsMissing) {
   const std::string game = R"(C:\100% Q3\quake3.exe)";
+  const std::string compiler = R"(C:\100% Q3\tools\q3map.exe)";
   const std::string noGame =
       R"(The map did not run: there is no game at C:\100% Q3\quake3.exe; if C:\100% Q3\ is not )"
       "your Quake III Arena directory, start the tool again and choose 2 to change it.\r\n";
+  // The directory that holds the map compiler is right; the game has another name.
+  const std::string anotherName =
+      R"(The map did not run: there is no game at C:\100% Q3\quake3.exe. The tool starts the )"
+      "game by that name: if yours has another, such as ioquake3.x86_64.exe or quake3e.x64.exe, "
+      "copy it as quake3.exe.\r\n";
+  const std::string noInterpreter =
+      "Cannot run the map: no command interpreter could be started to run runmap.bat.\r\n";
+  constexpr PathState kFile = PathState::kFile;
+  constexpr PathState kMissing = PathState::kMissing;
+  constexpr PathState kUnknown = PathState::kUnknown;
   struct Case {
     const char* what;
     RunOutcome outcome;
     bool interrupted;
-    PathState state;
-    bool told;
+    PathState game;
+    PathState compiler;
+    std::string told;
   };
   const Case cases[] = {
-      {"9009, missing", {RunOutcome::Ending::kExited, 9009}, false, PathState::kMissing, true},
-      {"1, there", {RunOutcome::Ending::kExited, 1}, false, PathState::kFile, false},
-      {"1, cannot tell", {RunOutcome::Ending::kExited, 1}, false, PathState::kUnknown, false},
+      {"9009, missing", {RunOutcome::Ending::kExited, 9009}, false, kMissing, kMissing, noGame},
+      {"9009, compiler there",
+       {RunOutcome::Ending::kExited, 9009},
+       false,
+       kMissing,
+       kFile,
+       anotherName},
+      {"9009, compiler unknown",
+       {RunOutcome::Ending::kExited, 9009},
+       false,
+       kMissing,
+       kUnknown,
+       noGame},
+      {"1, there", {RunOutcome::Ending::kExited, 1}, false, kFile, kFile, ""},
+      {"1, cannot tell", {RunOutcome::Ending::kExited, 1}, false, kUnknown, kFile, ""},
       // Ctrl+C ended it, or it ended well: the game was there to run.
-      {"Ctrl+C", {RunOutcome::Ending::kExited, 1}, true, PathState::kMissing, false},
-      {"0", {RunOutcome::Ending::kExited, 0}, false, PathState::kMissing, false},
-      {"signal", {RunOutcome::Ending::kSignalled, 15}, false, PathState::kMissing, false},
+      {"Ctrl+C", {RunOutcome::Ending::kExited, 1}, true, kMissing, kFile, ""},
+      {"0", {RunOutcome::Ending::kExited, 0}, false, kMissing, kFile, ""},
+      {"signal", {RunOutcome::Ending::kSignalled, 15}, false, kMissing, kFile, ""},
       // Said already, in its own words.
       {"no interpreter",
        {RunOutcome::Ending::kNoInterpreter, 0},
        false,
-       PathState::kMissing,
-       false},
+       kMissing,
+       kFile,
+       noInterpreter},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -227,20 +252,30 @@ TEST_F(LaunchScriptTest, ARunThatExitedWithACodeSaysWhenTheGameIsMissing) {
     output.writes.clear();
     host.outcomes["runmap.bat"] = c.outcome;
     if (c.interrupted) host.interruptedDuring.insert("runmap.bat");
-    host.paths[game] = c.state;
+    host.paths[game] = c.game;
+    host.paths[compiler] = c.compiler;
 
     launch.launchMap(R"(C:\100% Q3\)", "mymap");
 
     // After the interpreter's output, and only on an exit code other than 0.
-    const bool started = c.outcome.ending != RunOutcome::Ending::kNoInterpreter;
-    EXPECT_EQ(shown(), c.told    ? noGame
-                       : started ? ""
-                                 : "Cannot run the map: no command interpreter could be started "
-                                   "to run runmap.bat.\r\n");
+    EXPECT_EQ(shown(), c.told);
     const bool exitCode = c.outcome.ending == RunOutcome::Ending::kExited && c.outcome.code != 0;
-    EXPECT_EQ(host.lookedUp, exitCode && !c.interrupted ? std::vector<std::string>{game}
-                                                        : std::vector<std::string>{});
+    std::vector<std::string> lookedUp;
+    if (exitCode && !c.interrupted) lookedUp.push_back(game);
+    if (exitCode && !c.interrupted && c.game == kMissing) lookedUp.push_back(compiler);
+    EXPECT_EQ(host.lookedUp, lookedUp);
   }
+}
+
+TEST_F(LaunchScriptTest, WithNoDirectorySetTheMissingGameSaysSo) {
+  host.outcomes["runmap.bat"] = {RunOutcome::Ending::kExited, 9009};
+  host.paths[R"(\quake3.exe)"] = PathState::kMissing;
+  host.paths[R"(\tools\q3map.exe)"] = PathState::kFile;
+  launch.launchMap("", "mymap");
+  EXPECT_EQ(
+      shown(),
+      "The map did not run: there is no game at \\quake3.exe; no Quake III Arena directory is "
+      "set: start the tool again and choose 2 to enter it.\r\n");
 }
 
 TEST_F(LaunchScriptTest, DoubleQuoteInDirectoryOrMapWritesAndRunsNothing) {

@@ -18,6 +18,15 @@ constexpr const char* kNotStored = "The directory could not be stored in zelkdir
 constexpr const char* kNoCompilerStart = "Note: there is no tools\\q3map.exe in ";
 constexpr const char* kNoCompilerEnd =
     "; if that is not your Quake III Arena directory, choose 2 to change it.\n";
+// The compile scripts find a relative directory from here, but runmap.bat from two folders up:
+// "Note: ", the directory, kRelativeEnd.
+constexpr const char* kNotePrefix = "Note: ";
+constexpr const char* kRelativeEnd =
+    " is not a full path: the compile would find it from here, but the game starts two folders "
+    "up, where it names another folder; choose 2 to type the full path, such as "
+    "C:\\Games\\Quake III Arena.\n";
+// Spaces and tabs around a pasted path would name a folder that does not exist.
+constexpr const char* kOuterBlanks = " \t";
 // Every compile would fail with advice that names no directory.
 constexpr const char* kNoDirectory =
     "Note: no Quake III Arena directory is set; choose 2 to enter it.\n";
@@ -90,6 +99,10 @@ void GameDirStore::askNewDirectory(std::string& gameDir) {
 void GameDirStore::checkDirectory(const std::string& directory) {
   if (directory.empty()) {
     console_.print(kNoDirectory);
+  } else if (isRelative(directory)) {
+    console_.print(kNotePrefix);
+    console_.print(directory);
+    console_.print(kRelativeEnd);
   } else if (paths_.lookUp(inGameDir(directory, kCompilerPath)) == PathState::kMissing) {
     console_.print(kNoCompilerStart);
     console_.print(directory);
@@ -101,6 +114,8 @@ void GameDirStore::store(std::string line, std::string& gameDir) {
   // Explorer's "Copy as path" and a folder dragged into the console give the path in quotes, and
   // no Windows path holds one.
   line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
+  line.erase(0, std::min(line.find_first_not_of(kOuterBlanks), line.size()));
+  line.erase(line.find_last_not_of(kOuterBlanks) + 1);
   gameDir = line;
   encodeDirectory(gameDir);
   // The typed directory still serves this run.

@@ -35,13 +35,13 @@ class GameDirStore {
   void takeStoredDirectory(std::string& gameDir);
   // Change dialogue: asks for a new directory, stores it and puts it into gameDir.
   void askNewDirectory(std::string& gameDir);
-  // Says so when `directory` is empty or holds no map compiler, each of which makes every compile
-  // fail; a typed directory is checked as it is stored.
+  // Says so when `directory` is empty, relative or holds no map compiler, each of which makes
+  // every compile or launch fail; a typed directory is checked as it is stored.
   void checkDirectory(const std::string& directory);
 
  private:
-  // Takes the typed line, without its double quotes, as the directory and stores it; says so
-  // when the file cannot hold it, and checks the directory.
+  // Takes the typed line, without its double quotes and outer spaces and tabs, as the directory
+  // and stores it; says so when the file cannot hold it, and checks the directory.
   void store(std::string line, std::string& gameDir);
 
   Console& console_;

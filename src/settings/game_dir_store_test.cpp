@@ -54,11 +54,11 @@ TEST_F(GameDirStoreTest, LaterRunAsksNothingAndReadsTheDirectoryBack) {
   EXPECT_EQ(file_.writes, 0);
 }
 
-TEST_F(GameDirStoreTest, SpacesAndStarsComeBackAsSpaces) {
-  type("  C:\\My*Games \n");
+TEST_F(GameDirStoreTest, StarsComeBackAsSpacesAndOuterBlanksAreDropped) {
+  type("\t C:\\My*Games \t\n");
   startUp();
-  EXPECT_EQ(*file_.content, "**C:\\My*Games*");
-  EXPECT_EQ(gameDir_, "  C:\\My Games ");
+  EXPECT_EQ(*file_.content, "C:\\My*Games");
+  EXPECT_EQ(gameDir_, "C:\\My Games");
 }
 
 TEST_F(GameDirStoreTest, ATabSplitsTheStoredDirectoryIntoTwoWords) {
@@ -232,6 +232,46 @@ TEST(GameDirStoreNote, ATypedDirectoryWithoutTheMapCompilerIsNoted) {
   }
 }
 
+TEST(GameDirStoreNote, ARelativeDirectoryIsNotedInPlaceOfTheOthersAndStoredAsTyped) {
+  const std::string end =
+      " is not a full path: the compile would find it from here, but the game starts two folders "
+      "up, where it names another folder; choose 2 to type the full path, such as C:\\Games\\Quake "
+      "III Arena.\r\n";
+  const std::pair<const char*, const char*> cases[] = {
+      {R"(..\..)", R"(..\..)"},
+      {"Quake III Arena", "Quake*III*Arena"},
+      {"C:Games", "C:Games"},
+  };
+  for (const auto& [typed, stored] : cases) {
+    SCOPED_TRACE(typed);
+    const std::string note = "Note: " + std::string(typed) + end;
+    FakeInput in = FakeInput::stream(std::string(typed) + "\n2\n" + typed + "\n");
+    FakeOutput out;
+    Console console(in, out);
+    FakeSettingsFile file;
+    FakeScriptHost paths;
+    GameDirStore store(console, file, paths);
+    std::string gameDir;
+
+    // Typed at the first run and at a change, then read back by a later run's check.
+    ASSERT_TRUE(store.detectFirstRun());
+    store.askFirstDirectory(gameDir);
+    EXPECT_EQ(*file.content, stored);
+    std::int32_t action = 0;
+    console.readNumber(action);
+    store.askNewDirectory(gameDir);
+    EXPECT_EQ(*file.content, stored);
+    store.checkDirectory(typed);
+    console.flushOutput();
+
+    const std::string prompt = "Please enter your Quake III Arena directory.\r\nDirectory: ";
+    EXPECT_EQ(out.all(), "\r\nThis is your first time running the Vantorm Map Compiler.\r\n" +
+                             prompt + note + prompt + note + note);
+    // It names no folder here that the game would find.
+    EXPECT_TRUE(paths.lookedUp.empty());
+  }
+}
+
 TEST_F(GameDirStoreTest, TheNoteFollowsTheNotStoredLineAndOnlyATypedDirectoryIsLookedFor) {
   paths_.paths[R"(C:\q3\tools\q3map.exe)"] = PathState::kMissing;
   file_.writerFails = true;
@@ -262,7 +302,7 @@ TEST_F(GameDirStoreTest, TheNoteFollowsTheNotStoredLineAndOnlyATypedDirectoryIsL
   EXPECT_TRUE(paths_.lookedUp.empty());
 }
 
-TEST(GameDirStoreQuotes, ATypedDirectoryLosesEveryDoubleQuoteBeforeItIsUsed) {
+TEST(GameDirStoreQuotes, ATypedDirectoryLosesItsDoubleQuotesAndOuterBlanksBeforeItIsUsed) {
   const std::string noDirectory =
       "Note: no Quake III Arena directory is set; choose 2 to enter it.\r\n";
   struct Case {
@@ -275,9 +315,12 @@ TEST(GameDirStoreQuotes, ATypedDirectoryLosesEveryDoubleQuoteBeforeItIsUsed) {
       {R"("C:\Games\Quake III Arena")", "C:\\Games\\Quake*III*Arena", "C:\\Games\\Quake III Arena"},
       {R"(C:\Games\"Quake III"\Arena)", "C:\\Games\\Quake*III\\Arena",
        "C:\\Games\\Quake III\\Arena"},
-      {R"( "C:\Q3" )", "*C:\\Q3*", " C:\\Q3 "},
-      {R"("")", "", ""},
+      // Blanks around a pasted path, or inside its quotes at either end, would name no folder.
+      {R"( "C:\Q3" )", "C:\\Q3", "C:\\Q3"},
+      {"\t C:\\Games\\Quake3 Test \t ", "C:\\Games\\Quake3*Test", "C:\\Games\\Quake3 Test"},
+      {R"(" C:\Q3 A ")", "C:\\Q3*A", "C:\\Q3 A"},
       {R"(")", "", ""},
+      {" \t \"\" ", "", ""},
   };
   for (const Case& c : cases) {
     for (const bool firstRun : {true, false}) {
