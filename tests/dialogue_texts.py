@@ -67,6 +67,13 @@ def no_compiler_note(directory):
             "directory, choose 2 to change it.\n" % directory)
 
 
+def relative_note(directory):
+    """After a dialogue, or before a later run's first menu, whose directory is no full path."""
+    return ("Note: %s is not a full path: the compile would find it from here, but the game starts "
+            "two folders up, where it names another folder; choose 2 to type the full path, such "
+            "as C:\\Games\\Quake III Arena.\n" % directory)
+
+
 def _change_it(game_dir):
     if not game_dir:
         return ("; no Quake III Arena directory is set: start the tool again and choose 2 to "
@@ -88,9 +95,34 @@ def quake_rule(folder):
             '"quake" in it, and the map a name without.\n' % folder)
 
 
+def no_map_at(path, folder):
+    """After a compile stage that ended with an exit code, when the map file is not there."""
+    return ("There is no map at %s; the map must be in the korvadune\\maps folder of %s, typed by "
+            "its name alone.\n" % (path, folder))
+
+
+def dot_in_name(name, renamed):
+    """After the light stage ended with an exit code, for a map whose own name holds a dot."""
+    return ("The map compiler cannot light a map whose name holds a dot: rename %s to %s and "
+            "compile it again.\n" % (name, renamed))
+
+
+QUAKE_IN_MAP_NAME = ('The map compiler finds the Quake III Arena directory by the last "quake" in '
+                     "the map's path, and the map's name holds one: give the map a name without "
+                     '"quake".\n')
+
+
 def no_game_at(path, game_dir):
     """After runmap.bat ended with an exit code, when there is no game."""
     return "The map did not run: there is no game at " + path + _change_it(game_dir)
+
+
+def game_by_another_name(path):
+    """After runmap.bat ended with an exit code, when there is no game but the map compiler is
+    there: the directory is right, the game goes by another name."""
+    return ("The map did not run: there is no game at %s. The tool starts the game by that name: "
+            "if yours has another, such as ioquake3.x86_64.exe or quake3e.x64.exe, copy it as "
+            "quake3.exe.\n" % path)
 
 
 # What the tool prints in place of the dialogue when it is given arguments.
