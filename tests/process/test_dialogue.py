@@ -8,6 +8,7 @@ from harness import (ACTION_MENU, ACTION_NOT_VALID, CHANGE_DIR, COMPILE_MENU, FI
                      MAP_NAME_TOO_LONG, MAP_PROMPT, NOT_STORED, QUIT_NOT_VALID, QUIT_QUESTION,
                      NO_DIRECTORY, RUN_NOT_VALID, RUN_QUESTION, ToolTestCase, bsp_done, crlf,
                      no_compiler_note)
+from dialogue_texts import relative_note
 
 # A map prompt answered: the word is followed by a line end of the tool's own.
 MAP_ANSWERED = MAP_PROMPT + "\n"
@@ -37,12 +38,11 @@ class StartUp(ToolTestCase):
         self.assertEqual(sorted(os.listdir(self.cwd)), before)
 
     def test_directory_that_cannot_be_stored_is_said_and_used_for_the_run(self):
-        # Readable, but not writable even by root.
+        # Readable, but not writable even by root; what it holds is no full path.
         os.symlink("/proc/sys/kernel/ostype", self.path("zelkdir.dat"))
-        self.hold_compiler("Linux")
         self.hold_compiler("D:\\Q3 Dir")
         out = self.run_tool(b"2\nD:\\Q3 Dir\n1\nmymap\n1\nn\ny\n")
-        self.assertEqual(out, crlf(ACTION_MENU + CHANGE_DIR
+        self.assertEqual(out, crlf(relative_note("Linux") + ACTION_MENU + CHANGE_DIR
                                    + "The directory could not be stored in zelkdir.dat.\n"
                                    + ACTION_MENU + MAP_ANSWERED + COMPILE_MENU + PRESET_1
                                    + RUN_QUESTION + "\n" + QUIT_QUESTION))
@@ -75,7 +75,7 @@ class TypedDirectory(ToolTestCase):
         # A folder in place of the compiler is no compiler.
         os.makedirs(self.path(self.compiler("F:\\folder")))
         # Nor is a path through a file, which the system calls no folder.
-        self.write("notes.txt", b"")
+        self.write("N:", b"")
         # (typed, what follows the dialogue's prompt)
         dialogues = [
             # Stars are spaces; the trailing separators are dropped for the lookup, not the note.
@@ -84,7 +84,11 @@ class TypedDirectory(ToolTestCase):
             # Looked up as typed: "%" is doubled only inside the scripts.
             (b"D:\\100% Q3", ""),
             (b"F:\\folder", no_compiler_note("F:\\folder")),
-            (b"notes.txt/Q3", no_compiler_note("notes.txt/Q3")),
+            (b"N:/Q3", no_compiler_note("N:/Q3")),
+            # No full path: the game would find another folder. Told in place of the compiler.
+            (b"..\\..", relative_note("..\\..")),
+            (b"Q3*Game", relative_note("Q3 Game")),
+            (b"C:Q3", relative_note("C:Q3")),
             # Nothing typed, nothing looked for; and quotes are nothing.
             (b"", NO_DIRECTORY),
             (b'""', NO_DIRECTORY),
@@ -108,11 +112,19 @@ class TypedDirectory(ToolTestCase):
 
     def test_the_note_follows_the_line_that_the_directory_was_not_stored(self):
         os.symlink("/proc/sys/kernel/ostype", self.path("zelkdir.dat"))
-        self.hold_compiler("Linux")
         out = self.run_tool(b"2\nD:\\Q3 Dir\n1\nmymap\n0\n")
-        self.assertEqual(out, crlf(ACTION_MENU + CHANGE_DIR + NOT_STORED
+        self.assertEqual(out, crlf(relative_note("Linux") + ACTION_MENU + CHANGE_DIR + NOT_STORED
                                    + no_compiler_note("D:\\Q3 Dir") + ACTION_MENU
                                    + MAP_ANSWERED + COMPILE_MENU))
+
+    def test_a_pasted_path_loses_its_quotes_and_outer_blanks_before_it_is_used(self):
+        out = self.run_tool(b' \t"C:\\Games\\Quake III Arena"  \t\n1\nmymap\n1\nn\ny\n')
+        self.assertEqual(out, crlf(FIRST_RUN + ACTION_MENU + MAP_ANSWERED + COMPILE_MENU + PRESET_1
+                                   + RUN_QUESTION + "\n" + QUIT_QUESTION))
+        self.assertEqual(self.read("zelkdir.dat"), b"C:\\Games\\Quake*III*Arena")
+        self.assertEqual(self.read("zelkcbsp.bat"),
+                         b'"C:\\Games\\Quake III Arena\\tools\\q3map.exe" '
+                         b'"C:\\Games\\Quake III Arena\\korvadune\\maps\\mymap.map"')
 
     def test_a_link_loop_in_place_of_the_compiler_claims_nothing(self):
         # The system cannot tell whether the compiler is there.
@@ -135,6 +147,7 @@ class LaterRun(ToolTestCase):
             (b" \r\n\t", NO_DIRECTORY),
             (b"D:\\Moved*Game\\", no_compiler_note("D:\\Moved Game\\")),
             (b"F:\\folder", no_compiler_note("F:\\folder")),
+            (b"..\\..", relative_note("..\\..")),
         ]
         for stored, note in cases:
             with self.subTest(stored=stored):

@@ -66,8 +66,17 @@ class ScriptsFixture(unittest.TestCase):
         # name them, which here are names of files beside the folder, backslashes and all.
         for program in self.programs(game):
             program.write_bytes(b"")
+        # The map most tests compile, where a failed stage looks for it.
+        self.hold_map(game, "mymap.map")
         self.store_game_dir(os.fsencode(game))
         return game
+
+    def map_looked_up(self, game, file_name):
+        """The map file of `game` as the tool looks for it: a name beside the folder."""
+        return game.parent / (game.name + "\\korvadune\\maps\\" + file_name)
+
+    def hold_map(self, game, file_name):
+        self.map_looked_up(game, file_name).write_bytes(b"")
 
     def programs(self, game):
         """The map compiler and the game, as the tool looks for them in `game`."""
@@ -443,6 +452,7 @@ class ScriptsTest(ScriptsFixture):
 
     def test_percent_reaches_the_programs_single(self):
         self.game = self.make_game_dir("100% sure %PATH%")
+        self.hold_map(self.game, "50%off.map")
         game = os.fsencode(self.game)
 
         out = self.run_tool(b"1\n50%off\n1\ny\ny\n")
@@ -560,27 +570,33 @@ class ScriptsTest(ScriptsFixture):
     def test_a_launch_that_exited_with_a_code_says_when_there_is_no_game(self):
         game = os.fsdecode(self.game)
         self.store_game_dir(os.fsencode(self.game) + b"\\/")
-        told = crlf(texts.no_game_at(game + "\\quake3.exe", game + "\\/"))
-        quake3 = self.programs(self.game)[1]
+        no_game = crlf(texts.no_game_at(game + "\\quake3.exe", game + "\\/"))
+        # With the map compiler there, the directory is right and the game has another name.
+        another_name = crlf(texts.game_by_another_name(game + "\\quake3.exe"))
+        compiler, quake3 = self.programs(self.game)
         cases = [
-            # what stands where the tool looks for the game, the stand-in's ending, told
-            ("file", "runmap.bat exit 127", False),
-            ("nothing", "runmap.bat exit 127", True),
-            ("folder", "runmap.bat exit 127", True),
-            ("link loop", "runmap.bat exit 127", False),
-            ("nothing", "runmap.bat signal 15", False),
-            ("nothing", None, False),
+            # what stands where the tool looks for the game and for the compiler, the stand-in's
+            # ending, what is told
+            ("file", "file", "runmap.bat exit 127", b""),
+            ("nothing", "file", "runmap.bat exit 127", another_name),
+            ("folder", "file", "runmap.bat exit 127", another_name),
+            ("nothing", "nothing", "runmap.bat exit 127", no_game),
+            ("nothing", "folder", "runmap.bat exit 127", no_game),
+            ("nothing", "link loop", "runmap.bat exit 127", no_game),
+            ("link loop", "file", "runmap.bat exit 127", b""),
+            ("nothing", "file", "runmap.bat signal 15", b""),
+            ("nothing", "file", None, b""),
         ]
-        for there, ending, noted in cases:
-            with self.subTest(there=there, ending=ending):
+        for there, compiler_there, ending, told in cases:
+            with self.subTest(there=there, compiler=compiler_there, ending=ending):
                 self.put(there, quake3)
+                self.put(compiler_there, compiler)
 
                 # The compile completed: the launch leaves the exit status alone.
                 out = self.run_tool(b"1\nmymap\n1\ny\ny\n", ending=ending)
 
-                self.assertTrue(out.endswith(
-                    b"[recorder: quake3.exe]\r\n" + (told if noted else b"") + QUIT_QUESTION),
-                    out)
+                self.assertTrue(out.endswith(b"[recorder: quake3.exe]\r\n" + told + QUIT_QUESTION),
+                                out)
 
     def test_a_relative_game_directory_is_looked_for_from_the_working_folder(self):
         # As for the launch note, though runmap.bat climbs two folders before it starts the game.
@@ -690,13 +706,14 @@ class ScriptsTest(ScriptsFixture):
         self.programs(self.game)[0].write_bytes(Q3MAP2_BYTES)
         game = os.fsencode(self.game)
         told = [b"-fs_basepath", game, b"-fs_game", b"korvadune"]
+        # Its own switches: -meta at the BSP stage, -super 2 for id's -extra.
+        bsp = ("zelkcbsp.bat", [b"-meta"])
         scripts = {
-            1: [("zelkcbsp.bat", [])],
-            2: [("zelkcbsp.bat", []), ("zelkcfastvis.bat", [b"-vis", b"-fast"])],
-            3: [("zelkcbsp.bat", []), ("zelkcvis.bat", [b"-vis"])],
-            4: [("zelkcbsp.bat", []), ("zelkcvis.bat", [b"-vis"]), ("zelkclight.bat", [b"-light"])],
-            5: [("zelkcbsp.bat", []), ("zelkcvis.bat", [b"-vis"]),
-                ("zelkclight.bat", [b"-light", b"-extra"])],
+            1: [bsp],
+            2: [bsp, ("zelkcfastvis.bat", [b"-vis", b"-fast"])],
+            3: [bsp, ("zelkcvis.bat", [b"-vis"])],
+            4: [bsp, ("zelkcvis.bat", [b"-vis"]), ("zelkclight.bat", [b"-light"])],
+            5: [bsp, ("zelkcvis.bat", [b"-vis"]), ("zelkclight.bat", [b"-light", b"-super", b"2"])],
         }
         q3map = game + b"/tools/q3map.exe"
         map_path = game + b"\\korvadune\\maps\\mymap.map"
@@ -727,17 +744,18 @@ class ScriptsTest(ScriptsFixture):
         # Doubled before the closing quote, the backslash reaches the program single.
         self.assertEqual(self.bat("zelkcbsp.bat"),
                          b'"C:\\tools\\q3map.exe" "-fs_basepath" "C:\\\\" "-fs_game" "korvadune" '
-                         b'"C:\\korvadune\\maps\\mymap.map"')
+                         b'"-meta" "C:\\korvadune\\maps\\mymap.map"')
         self.assertEqual([c["argv"][1:] for c in self.calls("recorder")],
-                         [[b"-fs_basepath", b"C:\\", b"-fs_game", b"korvadune",
+                         [[b"-fs_basepath", b"C:\\", b"-fs_game", b"korvadune", b"-meta",
                            b"C:\\korvadune\\maps\\mymap.map"]])
 
     def test_a_failed_stage_of_ids_compiler_says_where_it_looks_for_the_game(self):
         # Windows paths, here names in the working folder: the file the tool looks at for the
         # compiler, and the compiler that the stand-in interpreter runs with "/" for "\\".
-        def put_compiler(directory, data):
+        def put_compiler(directory, map_name, data):
             for old in self.work.glob("C:*"):
                 shutil.rmtree(old) if old.is_dir() else old.unlink()
+            (self.work / (directory + "\\korvadune\\maps\\" + map_name + ".map")).write_bytes(b"")
             if data is None:
                 return
             (self.work / (directory + "\\tools\\q3map.exe")).write_bytes(data)
@@ -748,8 +766,9 @@ class ScriptsTest(ScriptsFixture):
         cases = [
             # stored directory, map, the compiler's bytes (None: missing), what follows the stop line
             ("C:\\Games\\Q3A\\", "box", b"", texts.quake_rule("C:\\Games\\Q3A")),
-            ("C:\\Games\\Quake III Arena", "quakepool", b"",
-             texts.quake_rule("C:\\Games\\Quake III Arena")),
+            # The game's folder is right; the map's name comes last.
+            ("C:\\Games\\Quake III Arena", "quakepool", b"", texts.QUAKE_IN_MAP_NAME),
+            ("C:\\Games\\Q3A", "quakepool", b"", texts.QUAKE_IN_MAP_NAME),
             ("C:\\Games\\Quake III Arena", "box", b"", ""),
             # q3map2 is told the directory; a missing compiler has its own line.
             ("C:\\Games\\Q3A", "box", Q3MAP2_BYTES, ""),
@@ -758,7 +777,7 @@ class ScriptsTest(ScriptsFixture):
         ]
         for directory, map_name, compiler, told in cases:
             with self.subTest(directory=directory, map_name=map_name, compiler=compiler):
-                put_compiler(directory.rstrip("\\"), compiler)
+                put_compiler(directory.rstrip("\\"), map_name, compiler)
                 self.store_game_dir(directory.encode())
 
                 out = self.run_tool(b"1\n%s\n3\nn\ny\n" % map_name.encode(), status=1,
@@ -769,10 +788,39 @@ class ScriptsTest(ScriptsFixture):
                     b" code 1.\r\n" + crlf(told) + b"\r\n" + RUN_QUESTION + QUIT_QUESTION), out)
         # A relative directory cannot be judged: here, the game folder by its name from its parent.
         (self.root / "zelkdir.dat").write_bytes(os.fsencode(self.game.name).replace(b" ", b"*"))
+        self.hold_map(self.game, "box.map")
         out = self.run_tool(b"1\nbox\n3\nn\ny\n", status=1, ending="zelkcbsp.bat exit 1",
                             cwd=self.root)
         self.assertTrue(out.endswith(b" stopped: zelkcbsp.bat ended with exit code 1.\r\n\r\n"
                                      + RUN_QUESTION + QUIT_QUESTION), out)
+
+    def test_a_failed_stage_says_once_when_the_map_is_missing_or_its_name_cannot_be_lit(self):
+        game = os.fsdecode(self.game)
+        maps = game + "\\korvadune\\maps\\"
+        cases = [
+            # map name, whether its file is there, the failing script, what follows the stop line
+            ("box", False, "zelkcbsp.bat", texts.no_map_at(maps + "box.map", game)),
+            ("box", False, "zelkclight.bat", texts.no_map_at(maps + "box.map", game)),
+            ("arena_v1.2", True, "zelkclight.bat",
+             texts.dot_in_name("arena_v1.2.map", "arena_v1_2.map")),
+            ("ctf.1.MAP", True, "zelkclight.bat", texts.dot_in_name("ctf.1.MAP", "ctf_1.MAP")),
+            # Vis opens the BSP by its whole name; a dot in a folder typed before the name does
+            # not count.
+            ("arena_v1.2", True, "zelkcvis.bat", ""),
+            ("old.maps\\box", True, "zelkclight.bat", ""),
+        ]
+        for map_name, there, script, told in cases:
+            with self.subTest(map_name=map_name, script=script):
+                file_name = map_name if map_name.endswith(".MAP") else map_name + ".map"
+                self.put("file" if there else "nothing", self.map_looked_up(self.game, file_name))
+
+                out = self.run_tool(b"1\n%s\n4\nn\ny\n" % map_name.encode(), status=1,
+                                    ending=script + " exit 1")
+
+                self.assertTrue(out.endswith(
+                    b"[recorder: q3map.exe]\r\n\r\nCompiling " + map_name.encode() + b" stopped: "
+                    + script.encode() + b" ended with exit code 1.\r\n" + crlf(told) + b"\r\n"
+                    + RUN_QUESTION + QUIT_QUESTION), out)
 
     def test_a_folder_named_like_the_leak_file_is_no_leak(self):
         (self.root / (self.game.name + "\\korvadune\\maps\\mymap.lin")).mkdir()
