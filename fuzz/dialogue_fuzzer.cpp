@@ -5,18 +5,30 @@
 // case) and with ".map" added when it does not, and runmap.bat the map file less its ".map", as
 // does the leak file looked up, that a script that cannot be written is not run, that a script
 // that fails or is interrupted stops its preset and the run's success, as does a leak found after
-// the BSP script when vis is to follow, and that paths are looked up only where the tool may learn
-// something: the leak file after a BSP run, the map compiler in a directory right after it was
-// typed and stored, in the directory read back from the settings file once before the first menu
-// of a later run, and after a stage that exited with a code, and the game after runmap.bat did.
+// the BSP script when vis is to follow.
+//
 // The map compiler is read once per compile step, for q3map2's mark, right before the step's
-// first script is written and at no other time; when it is q3map2, every compile script of the
-// step tells it the game folder (the directory, a root with its backslash) and the mod, and
-// otherwise none does. A settings file that a dialogue wrote holds one word of at most 249 bytes
-// and no double quote.
+// first script is written and at no other time. Each kind gets its own arguments: for q3map2
+// every compile script of the step tells it the game folder (the directory, a root with its
+// backslash) and the mod, the BSP script adds "-meta" and the light script gives "-light" or
+// "-light" "-super" "2"; for id's q3map no script tells it anything, the BSP script has no switch
+// and the light script gives "-light" or "-light" "-extra". Vis is "-vis", fast vis "-vis" "-fast".
+//
+// Paths are looked up only where the tool may learn something, in this order and each once: the
+// leak file after a BSP run that succeeded; the map compiler in a directory right after it was
+// typed and stored, and in the directory read back from the settings file before the first menu
+// of a later run, unless that directory is empty or relative; after a compile script that exited
+// with a code, its step's compiler and then, unless that is missing, the map file the script
+// named; after runmap.bat did, the game it starts and then, when that is missing and a directory
+// was ever set, the compiler beside it.
+//
+// A directory the dialogue stores is typed text less its double quotes and the spaces and tabs
+// at either end, every space as "*": at a first run with the input as a stream, exactly its first
+// line; else some stretch of the typed input. A settings file that a dialogue wrote holds one
+// word of at most 249 bytes and no double quote.
 //
 // Input layout: byte 0 picks the settings file's starting state and how the input arrives (bits
-// 0 to 2) and which script writes, runs and leak checks fail and which compiler reads find q3map2
+// 0 to 2) and which script writes, runs and lookups fail and which compiler reads find q3map2
 // (bits 3 to 7); when the file starts with content, two bytes give its length and the content
 // follows; the rest is the typed input.
 
@@ -242,6 +254,57 @@ bool hasWhitespace(std::string_view text) {
   return false;
 }
 
+bool isSeparator(char ch) {
+  return ch == '\\' || ch == '/';
+}
+
+// Names no folder from a root: neither a separator nor a drive letter, a colon and a separator
+// first. The game, started two folders up, would not find it.
+bool isRelative(std::string_view directory) {
+  if (directory.empty() || isSeparator(directory[0])) return false;
+  const char letter = lowerAscii(directory[0]);
+  return !(directory.size() >= 3 && letter >= 'a' && letter <= 'z' && directory[1] == ':' &&
+           isSeparator(directory[2]));
+}
+
+// The typed input as the console's readers see it: CR LF as LF.
+std::string asRead(std::string_view typed) {
+  std::string text;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    if (typed[i] != '\r' || i + 1 == typed.size() || typed[i + 1] != '\n') text += typed[i];
+  }
+  return text;
+}
+
+// A typed line as it is stored: without its double quotes, then without spaces and tabs at
+// either end, every space as "*".
+std::string storedForm(std::string line) {
+  line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  line = line.substr(first, line.find_last_not_of(" \t") + 1 - first);
+  std::replace(line.begin(), line.end(), ' ', '*');
+  return line;
+}
+
+// True when `stored` is the stored form of some stretch of `read`: its bytes in order, double
+// quotes between them skipped, a "*" standing for a typed "*" or, inside, a space.
+bool storedFromStretch(std::string_view stored, std::string_view read) {
+  if (stored.empty()) return true;
+  for (std::size_t start = 0; start < read.size(); ++start) {
+    std::size_t i = 0;
+    for (std::size_t at = start; i < stored.size() && at < read.size(); ++at) {
+      const char ch = read[at];
+      if (ch == '"' && i > 0) continue;
+      const bool inside = i > 0 && i + 1 < stored.size();
+      if (ch != stored[i] && !(inside && ch == ' ' && stored[i] == '*')) break;
+      ++i;
+    }
+    if (i == stored.size()) return true;
+  }
+  return false;
+}
+
 // Reads a script text piece by piece; every check failure aborts.
 class ScriptReader {
  public:
@@ -259,6 +322,7 @@ class ScriptReader {
     rest_.remove_prefix(quote);
     return taken;
   }
+  bool atEnd() const { return rest_.empty(); }
   void expectEnd() const { check(rest_.empty(), "script text goes on past its end"); }
 
  private:
@@ -279,49 +343,53 @@ class ScriptChecker {
   explicit ScriptChecker(const std::string* typed) : typed_(typed) {}
 
   // `kind`: for a compile script, what its step's compiler read found; null for runmap.bat.
-  // Gives a compile script's map path, "%" undoubled.
+  // Gives the path that may be looked up after the script exited with a code: a compile script's
+  // map file, runmap.bat's game; "%" undoubled.
   std::string checkScript(const std::string& name, const std::string& text,
                           const CompilerKind* kind) {
     if (name == "runmap.bat") {
       ScriptReader reader(text);
       reader.expect(kLaunchStart);
-      checkDirectory(withoutSuffix(reader.field(), kGamePath));
+      const std::string_view game = reader.field();
+      checkDirectory(withoutSuffix(game, kGamePath));
       reader.expect(kLaunchMiddle);
       checkMapName(reader.field(), true);
       reader.expect("\"");
       reader.expectEnd();
-      return {};
+      return *undoubled(game);
     }
-    std::string_view switches;
-    if (name == "zelkcfastvis.bat") {
-      switches = " \"-vis\" \"-fast\"";
-    } else if (name == "zelkcvis.bat") {
-      switches = " \"-vis\"";
-    } else if (name == "zelkclight.bat") {
-      switches =
-          text.find("\"-extra\"") == std::string::npos ? " \"-light\"" : " \"-light\" \"-extra\"";
-    } else {
-      check(name == "zelkcbsp.bat", "a script with an unknown name");
-    }
+    const bool bsp = name == "zelkcbsp.bat";
+    check(bsp || name == "zelkcfastvis.bat" || name == "zelkcvis.bat" || name == "zelkclight.bat",
+          "a script with an unknown name");
     check(kind != nullptr, "a compile script written outside a compile step");
+    // One quoted argument after another, the first right at the start of the BSP script.
     ScriptReader reader(text);
-    reader.expect(name == "zelkcbsp.bat" ? "\"" : " \"");
-    const std::string_view program = reader.field();
+    reader.expect(bsp ? "\"" : " \"");
+    std::vector<std::string_view> arguments;
+    for (;;) {
+      arguments.push_back(reader.field());
+      reader.expect("\"");
+      if (reader.atEnd()) break;
+      reader.expect(" \"");
+    }
+    // q3map2 finds the game and the mod only where it is told.
+    const std::size_t told = kind->q3map2 ? 4 : 0;
+    check(arguments.size() >= 2 + told, "a compile script without the compiler or the map");
+    const std::string_view program = arguments.front();
     const std::string_view directory = withoutSuffix(program, kToolPath);
     checkDirectory(directory);
     check(undoubled(program) == kind->path, "a compile script runs another compiler than was read");
-    reader.expect("\"");
-    // q3map2 finds the game and the mod only where it is told.
     if (kind->q3map2) {
-      reader.expect(" \"-fs_basepath\" \"");
-      checkGameFolder(reader.field(), directory);
-      reader.expect("\" \"-fs_game\" \"korvadune\"");
+      check(arguments[1] == "-fs_basepath" && arguments[3] == "-fs_game" &&
+                arguments[4] == "korvadune",
+            "q3map2 is not told the game folder and the mod first");
+      checkGameFolder(arguments[2], directory);
     }
-    reader.expect(switches);
-    reader.expect(" \"");
-    const std::string_view mapPath = reader.field();
-    reader.expect("\"");
-    reader.expectEnd();
+    const std::vector<std::string_view> switches(
+        arguments.begin() + static_cast<std::ptrdiff_t>(1 + told), arguments.end() - 1);
+    check(hasSwitchesOf(name, kind->q3map2, switches),
+          "a compile script's switches are not those of its stage for its compiler's kind");
+    const std::string_view mapPath = arguments.back();
     check(mapPath.substr(0, directory.size()) == directory, "the map is in another directory");
     ScriptReader inDirectory(mapPath.substr(directory.size()));
     inDirectory.expect(kMapsPath);
@@ -330,6 +398,18 @@ class ScriptChecker {
   }
 
  private:
+  // q3map2 merges a texture's triangles into surfaces only with -meta, and takes id's -extra as
+  // -super 2; id's q3map would refuse both. Light alone or with more samples, as the preset asks.
+  static bool hasSwitchesOf(std::string_view name, bool q3map2,
+                            const std::vector<std::string_view>& switches) {
+    using Switches = std::vector<std::string_view>;
+    if (name == "zelkcbsp.bat") return switches == (q3map2 ? Switches{"-meta"} : Switches{});
+    if (name == "zelkcfastvis.bat") return switches == Switches{"-vis", "-fast"};
+    if (name == "zelkcvis.bat") return switches == Switches{"-vis"};
+    const Switches more = q3map2 ? Switches{"-light", "-super", "2"} : Switches{"-light", "-extra"};
+    return switches == Switches{"-light"} || switches == more;
+  }
+
   static std::string_view withoutSuffix(std::string_view path, std::string_view program) {
     check(path.size() >= program.size() && path.substr(path.size() - program.size()) == program,
           "program path does not end in the program");
@@ -396,28 +476,37 @@ class ScriptChecker {
 
 // A script host that only records, checking each script as it is written, and lets the writes
 // and runs that the input picks fail; a run that fails may also be one that Ctrl+C ended. The
-// input also picks which compilers read are q3map2. It hears from the settings file what the
-// dialogue stores and what the store reads back.
+// input also picks which compilers read are q3map2 and what the lookups find. It hears from the
+// settings file what the dialogue stores and what the store reads back.
 class CheckingScriptHost final : public ScriptHost {
  public:
   CheckingScriptHost(const std::string* typed, unsigned failures, std::size_t bound)
       : checker_(typed), failures_(failures), bound_(bound) {}
 
-  // A typed directory, as stored: it is checked next, unless it is empty.
+  // A typed directory, as stored: it is checked next, unless it is empty or relative.
   void directoryStored(std::string_view text) {
     checkNothingPending();
     check(!stepBegun_, "a directory typed after the first compile");
     const std::string directory = decoded(std::string(text));
-    if (!directory.empty()) pendingCheck_ = compilerIn(directory);
+    directorySet_ = directorySet_ || !directory.empty();
+    if (!directory.empty() && !isRelative(directory)) pendingCheck_ = compilerIn(directory);
   }
   // The settings file read back: on a later run its first word is checked next, unless it is
-  // empty. The store reads the file once.
+  // empty or relative. The store reads the file once, and later takes its further words.
   void settingsRead(const std::string& content, bool laterRun) {
     checkNothingPending();
     check(!settingsRead_, "the settings file read back twice");
     settingsRead_ = true;
     const std::string directory = firstStoredWord(content);
-    if (laterRun && !directory.empty()) pendingCheck_ = compilerIn(directory);
+    if (laterRun && !directory.empty() && !isRelative(directory)) {
+      pendingCheck_ = compilerIn(directory);
+    }
+    // A word cut to nothing at a zero byte sets no directory.
+    const std::string_view words = std::string_view(content).substr(0, content.find('\x1a'));
+    for (std::size_t i = 0; i < words.size() && !directorySet_; ++i) {
+      directorySet_ = !isWhitespace(static_cast<unsigned char>(words[i])) && words[i] != '\0' &&
+                      (i == 0 || isWhitespace(static_cast<unsigned char>(words[i - 1])));
+    }
   }
   // A directory is checked right after it was stored or read back, and the BSP script is
   // written right after the compiler was read, before anything else.
@@ -436,19 +525,22 @@ class CheckingScriptHost final : public ScriptHost {
     if (name == "zelkcbsp.bat") {
       check(read.has_value(), "a compile step's scripts written without reading the compiler");
       step_ = std::move(read);
+      stepMaps_.clear();
     } else {
       check(!read, "the compiler read, then other than the BSP script written");
     }
-    const std::string mapPath =
+    const std::string named =
         checker_.checkScript(name, text, name == "runmap.bat" || !step_ ? nullptr : &*step_);
     if (name == "runmap.bat") {
       launchRefused_ = fails;
+      game_ = named;
     } else {
       if (name == "zelkcbsp.bat") {
         compileRefused_ = moreStages_ = false;
         // The map compiler writes what it makes beside the map, by the map file less ".map".
-        leakFile_ = mapPath.substr(0, mapPath.size() - kMapExtension.size()) + ".lin";
+        leakFile_ = named.substr(0, named.size() - kMapExtension.size()) + ".lin";
       }
+      stepMaps_.emplace_back(name, named);
       moreStages_ = moreStages_ || name != "zelkcbsp.bat";
       compileRefused_ = compileRefused_ || fails;
       anyCompileFailed_ = anyCompileFailed_ || fails;
@@ -468,7 +560,6 @@ class CheckingScriptHost final : public ScriptHost {
     // After a failed compile script only the launch or the next compile step may run.
     check(!compileStopped_ || launch || name == "zelkcbsp.bat",
           "a preset went on after a script failed");
-    lastRun_ = name;
     RunOutcome outcome;
     if (fails) {
       constexpr RunOutcome kEndings[] = {{RunOutcome::Ending::kExited, 1},
@@ -482,7 +573,28 @@ class CheckingScriptHost final : public ScriptHost {
     }
     compileStopped_ = !launch && (!outcome.succeeded() || keyNoted_);
     if (compileStopped_) anyCompileFailed_ = true;
-    lastExitCode_ = outcome.ending == RunOutcome::Ending::kExited && outcome.code != 0;
+    // What the tool may look up now: the leak after a BSP run that succeeded; after an exit code
+    // that no key explains, what the script needed.
+    next_ = Next::kNothing;
+    if (keyNoted_) return outcome;
+    if (outcome.ending == RunOutcome::Ending::kExited && outcome.code != 0) {
+      if (launch) {
+        next_ = Next::kGame;
+        nextPath_ = game_;
+        thenPath_ = compilerIn(game_.substr(0, game_.size() - kGamePath.size()));
+      } else {
+        const auto script =
+            std::find_if(stepMaps_.begin(), stepMaps_.end(),
+                         [&name](const auto& written) { return written.first == name; });
+        check(step_ && script != stepMaps_.end(), "ran a compile script its step did not write");
+        next_ = Next::kStageCompiler;
+        nextPath_ = step_->path;
+        thenPath_ = script->second;
+      }
+    } else if (outcome.succeeded() && name == "zelkcbsp.bat") {
+      next_ = Next::kLeak;
+      nextPath_ = leakFile_;
+    }
     return outcome;
   }
   void beginStep() override {
@@ -490,17 +602,17 @@ class CheckingScriptHost final : public ScriptHost {
     check(!inStep_, "a step begun twice");
     inStep_ = true;
     stepBegun_ = true;
-    lastRun_.clear();
     keyNoted_ = false;
+    next_ = Next::kNothing;
   }
   void endStep() override {
     check(inStep_, "a step ended that was not begun");
     inStep_ = false;
+    next_ = Next::kNothing;
   }
   bool interrupted() const override { return keyNoted_; }
-  // Asked for the leak file after a BSP run (a leak when the input says so), for the map compiler
-  // right after a directory was typed and stored or read back on a later run, and after a compile
-  // script that exited with a code, and for the game after runmap.bat did; nowhere else.
+  // Asked for the map compiler right after a directory was typed and stored or read back on a
+  // later run, and for what a run lets the tool learn (see Next); nowhere else.
   PathState lookUp(const std::string& path) override {
     check(!compilerRead_, "a path looked up between the compiler's read and the scripts");
     if (pendingCheck_) {
@@ -509,26 +621,49 @@ class CheckingScriptHost final : public ScriptHost {
       pendingCheck_.reset();
       return count() ? PathState::kMissing : PathState::kFile;
     }
-    if (endsWith(path, kToolPath)) {
-      check(inStep_ && lastRun_ != "runmap.bat" && lastExitCode_ && !keyNoted_,
-            "the compiler looked for other than right after a directory was typed or read back, "
-            "or after a failed stage");
-      check(step_ && path == step_->path,
-            "another compiler looked for than the step's scripts run");
-      return count() ? PathState::kMissing : PathState::kFile;
+    check(inStep_ && next_ != Next::kNothing,
+          "a path looked up where the tool can learn nothing from it: not right after a "
+          "directory was typed or read back, a BSP run, or a run that exited with a code, or "
+          "once more");
+    const Next now = std::exchange(next_, Next::kNothing);
+    const bool answer = count();
+    switch (now) {
+      case Next::kLeak: {
+        check(path == nextPath_, "a leak file looked for other than the map file's stem and .lin");
+        // With vis to follow, the preset stops there and the compile fails.
+        compileStopped_ = answer;
+        anyCompileFailed_ = anyCompileFailed_ || (answer && moreStages_);
+        return answer ? PathState::kFile : PathState::kMissing;
+      }
+      case Next::kStageCompiler:
+        check(path == nextPath_,
+              "after a failed stage, another compiler looked for than its step's scripts run");
+        // Only a compiler that is there can have failed on the map.
+        if (!answer) {
+          next_ = Next::kStageMap;
+          nextPath_ = thenPath_;
+        }
+        break;
+      case Next::kStageMap:
+        check(path == nextPath_, "after a failed stage, a map looked for other than its script's");
+        break;
+      case Next::kGame:
+        check(path == nextPath_,
+              "after runmap.bat, a game looked for other than the one it starts");
+        // Without a directory there is no folder for the compiler to tell of.
+        if (answer && directorySet_) {
+          next_ = Next::kGameCompiler;
+          nextPath_ = thenPath_;
+        }
+        break;
+      case Next::kGameCompiler:
+        check(path == nextPath_,
+              "after a missing game, a compiler looked for other than the one beside it");
+        break;
+      case Next::kNothing:
+        break;
     }
-    if (endsWith(path, kGamePath)) {
-      check(inStep_ && lastRun_ == "runmap.bat" && lastExitCode_ && !keyNoted_,
-            "the game looked for other than after runmap.bat exited with a code");
-      return count() ? PathState::kMissing : PathState::kFile;
-    }
-    check(inStep_ && lastRun_ == "zelkcbsp.bat", "a leak looked for other than after a BSP run");
-    check(path == leakFile_, "a leak file looked for other than the map file's stem and .lin");
-    const bool leaks = count();
-    // With vis to follow, the preset stops there and the compile fails.
-    compileStopped_ = leaks;
-    anyCompileFailed_ = anyCompileFailed_ || (leaks && moreStages_);
-    return leaks ? PathState::kFile : PathState::kMissing;
+    return answer ? PathState::kMissing : PathState::kFile;
   }
   std::optional<FolderId> folderId(const std::string& /*path*/) override {
     checkNothingPending();
@@ -551,6 +686,9 @@ class CheckingScriptHost final : public ScriptHost {
  private:
   static constexpr unsigned kFailureBits = 5;
 
+  // What a lookup may be for, at most once each, the next one set by the answer.
+  enum class Next { kNothing, kLeak, kStageCompiler, kStageMap, kGame, kGameCompiler };
+
   // Counts one write or run; true when the input makes it fail.
   bool count() {
     check(++calls_ <= bound_, "too many scripts: endless loop?");
@@ -564,24 +702,32 @@ class CheckingScriptHost final : public ScriptHost {
   bool inStep_ = false;
   bool stepBegun_ = false;  // directories are typed only before the first compile
   bool settingsRead_ = false;
+  bool directorySet_ = false;                 // a directory, not empty, was typed or read back
   std::optional<std::string> pendingCheck_;   // the compiler path that must be looked up next
   std::optional<CompilerKind> compilerRead_;  // read, its step's BSP script not yet written
   std::optional<CompilerKind> step_;          // read for the last compile step
-  std::string leakFile_;                      // the last BSP script's map, as a leak file
-  bool lastExitCode_ = false;                 // the last run exited with a code other than 0
+  std::vector<std::pair<std::string, std::string>> stepMaps_;  // its scripts and their maps
+  std::string leakFile_;  // the last BSP script's map, as a leak file
+  std::string game_;      // the game the last runmap.bat starts
+  Next next_ = Next::kNothing;
+  std::string nextPath_;  // the path of the lookup allowed next
+  std::string thenPath_;  // the one that may follow it, as the answer decides
   bool keyNoted_ = false;
   bool compileRefused_ = false;
   bool moreStages_ = false;  // the compile step wrote scripts besides the BSP one
-  std::string lastRun_;
   bool launchRefused_ = false;
   bool compileStopped_ = false;
   bool anyCompileFailed_ = false;
 };
 
-// The settings file on disk, telling the host what the dialogue stores and what is read back.
+// The settings file on disk, telling the host what the dialogue stores and what is read back,
+// and checking each directory stored against what was typed.
 class WatchedSettingsFile final : public SettingsFile {
  public:
-  WatchedSettingsFile(SettingsFile& file, CheckingScriptHost& host) : file_(file), host_(host) {}
+  // `typed`: the input as the console reads it, when its text can be matched byte for byte,
+  // else null.
+  WatchedSettingsFile(SettingsFile& file, CheckingScriptHost& host, const std::string* typed)
+      : file_(file), host_(host), typed_(typed) {}
 
   bool createExclusive() override {
     firstRun_ = file_.createExclusive();
@@ -594,14 +740,41 @@ class WatchedSettingsFile final : public SettingsFile {
     return text;
   }
   bool replace(std::string_view text) override {
+    checkStored(text);
     host_.directoryStored(text);
     return file_.replace(text);
   }
 
  private:
+  // A pasted path's quotes and the blanks around it name no folder; a "*" may still be typed.
+  void checkStored(std::string_view text) {
+    check(text.size() <= kMaxTypedDirectory, "stored directory longer than 249 bytes");
+    for (const char ch : {' ', '\n', '"', '\0'}) {
+      check(text.find(ch) == std::string_view::npos,
+            "stored directory holds a space, a line feed, a double quote or a zero byte");
+    }
+    check(text.empty() || (text.front() != '\t' && text.back() != '\t'),
+          "stored directory starts or ends with a tab");
+    const bool first = firstRun_ && !storedBefore_;
+    storedBefore_ = true;
+    if (typed_ == nullptr) return;
+    if (first) {
+      // The first run's question is the input's first line, read whole up to 249 bytes.
+      std::string line = typed_->substr(0, std::min(typed_->find('\n'), kMaxTypedDirectory));
+      line = line.substr(0, line.find('\0'));
+      check(text == storedForm(line),
+            "the first run's typed line is not stored less its quotes and outer blanks, spaces "
+            "as *");
+    }
+    check(storedFromStretch(text, *typed_),
+          "a stored directory is no typed text less its quotes and outer blanks, spaces as *");
+  }
+
   SettingsFile& file_;
   CheckingScriptHost& host_;
+  const std::string* typed_;
   bool firstRun_ = false;
+  bool storedBefore_ = false;
 };
 
 // The settings file by its full name in a folder of this process's own, so that libFuzzer's
@@ -661,7 +834,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckingScriptHost host(c.interactive ? nullptr : &typed, c.failures,
                             kScriptCallsPerByte * length + 16);
     DiskSettingsFile disk(settingsPath);
-    WatchedSettingsFile settings(disk, host);
+    const std::string read = asRead(typed);
+    WatchedSettingsFile settings(disk, host, c.interactive ? nullptr : &read);
     MainFlow flow(console, err, settings, host);
     const int status = flow.run();
     host.checkNothingPending();
