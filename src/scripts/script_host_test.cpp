@@ -1,5 +1,6 @@
 #include "scripts/script_host.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +80,39 @@ TEST_F(SystemScriptHostFiles, NothingButARegularFileIsRead) {
   // The same bytes in a file are found, the empty text in any file.
   EXPECT_TRUE(host_.fileHolds(file("zeros", std::string(4, '\0')), std::string(1, '\0')));
   EXPECT_TRUE(host_.fileHolds(file("nothing", ""), ""));
+}
+
+// The descriptors this process has open.
+int openDescriptors() {
+  int count = 0;
+  DIR* folder = opendir("/proc/self/fd");
+  if (folder == nullptr) return -1;
+  while (readdir(folder) != nullptr) ++count;
+  closedir(folder);
+  return count;
+}
+
+TEST_F(SystemScriptHostFiles, TheCompilersFileIsClosedAfterItsRead) {
+  const std::string text = "-fs_basepath";
+  const std::string found = file("found", "MZ" + text);
+  const std::string absent = file("absent", std::string(3 * kReadPieceSize, 'x'));
+  const int before = openDescriptors();
+  ASSERT_GT(before, 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(host_.fileHolds(found, text));
+    EXPECT_FALSE(host_.fileHolds(absent, text));
+    EXPECT_FALSE(host_.fileHolds("/dev/null", text));
+  }
+  EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST(SystemScriptHost, ARegularFileWhoseReadFailsHoldsNothing) {
+  // Opens as a regular file, but reading its first bytes fails: address 0 is never mapped.
+  struct stat info {};
+  ASSERT_EQ(stat("/proc/self/mem", &info), 0);
+  ASSERT_TRUE(S_ISREG(info.st_mode));
+  SystemScriptHost host;
+  EXPECT_FALSE(host.fileHolds("/proc/self/mem", "-fs_basepath"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +50,27 @@ TEST(PieceSearch, OnceFoundStaysFound) {
   EXPECT_TRUE(search.feed(""));
 }
 
+TEST(PieceSearch, OnlyPiecesNextToEachOtherAreJoined) {
+  const std::string longPiece(2 * kText.size(), 'x');
+  const std::vector<std::vector<std::string>> cases = {
+      // The end of the first piece and the end of the second, which is no seam.
+      {"xx-fs_base", longPiece + "path"},
+      {"xx-fs_base", "xx" + std::string("path") + longPiece},
+      // A piece between them, short or long.
+      {"-fs_base", "x", "path"},
+      {"-fs_base", longPiece, "path"},
+      {"-fs_basepat", "", "x", "h"},
+  };
+  for (const auto& pieces : cases) {
+    PieceSearch search(kText);
+    std::string all;
+    for (const std::string& piece : pieces) {
+      EXPECT_FALSE(search.feed(piece)) << all << "|" << piece;
+      all += piece;
+    }
+  }
+}
+
 // A reader of `bytes` that hands out pieces of at most `limit` bytes and counts its calls.
 struct Reader {
   std::string bytes;
@@ -80,10 +102,15 @@ TEST(ReadFinds, ReadsUntilTheTextTurnsUpAndNoFurther) {
   Reader trickle{"ab" + kText, 3};
   EXPECT_TRUE(readFinds(kText, std::ref(trickle)));
 
-  // A failure ends the search with what was found before it.
+  // A failure ends the search with what was found before it, and nothing is read again.
   Reader failing{std::string(kReadPieceSize, 'x') + kText};
   failing.fail_after = 1;
   EXPECT_FALSE(readFinds(kText, std::ref(failing)));
+  EXPECT_EQ(failing.calls, 2);
+  Reader failsAtOnce{kText};
+  failsAtOnce.fail_after = 0;
+  EXPECT_FALSE(readFinds(kText, std::ref(failsAtOnce)));
+  EXPECT_EQ(failsAtOnce.calls, 1);
 }
 
 }  // namespace
