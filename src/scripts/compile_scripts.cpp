@@ -176,13 +176,14 @@ Ran runScripts(Console& console, ScriptHost& host, const Preset& preset, const J
       return stopped(console, job.mapName, failure(script.name, outcome),
                      exited ? job.compiler.explainFailure(host, script.stage) : std::string());
     }
-    if (&script == &kBsp) {
+    if (script.stage == Stage::kBsp) {
       // The stage deleted any older leak file first.
       leaked = host.lookUp(job.leakPath) == PathState::kFile;
       // Vis needs the portals that a leaking map does not get; a BSP alone still loads.
       const bool moreFollow = i + 1 < preset.scripts.size() && preset.scripts[i + 1] != nullptr;
-      if (leaked && moreFollow)
+      if (leaked && moreFollow) {
         return stopped(console, job.mapName, kLeaks + job.leakFile + kTraces);
+      }
     }
   }
   return leaked ? Ran::kLeaked : Ran::kCompleted;
