@@ -11,7 +11,7 @@ import unittest
 
 import dialogue
 import dialogue_texts as texts
-from wine_session import FOLDERS_GAME_DIR, GAME_DIR, required_env, run_tool, unix_path
+from wine_session import FOLDERS_GAME_DIR, GAME_DIR, MAP_TEXT, required_env, run_tool, unix_path
 
 STORED_GAME_DIR = b"C:\\Games\\Quake*III*Arena"
 MAP_PATH = GAME_DIR + r"\korvadune\maps\mymap.map"
@@ -39,8 +39,10 @@ class FailureTest(unittest.TestCase):
                 env = {"VMC_RECORDER_FAIL_ON": "-vis"}
                 if code is not None:
                     env["VMC_RECORDER_EXIT_CODE"] = code
+                # The map is there and the directory is the game's: the tool has nothing to
+                # add to the compiler's own words.
                 session = run_tool(f"1\nmymap\n{preset}\nn\ny\n".encode(), STORED_GAME_DIR,
-                                   env=env)
+                                   {"mymap.map": MAP_TEXT}, env=env)
                 # The light stage never starts.
                 self.assertEqual(session.q3map_args(), [[MAP_PATH], ["-vis", MAP_PATH]])
                 self.assertTrue(session.stdout.endswith(

@@ -1,7 +1,8 @@
 """The Quake III Arena directory, under Wine: a note before the first menu when the typed or
-stored directory is empty or holds no tools\\q3map.exe; a directory pasted in quotes; one
-backslash wherever the tool joins it with a path of the game, with a backslash typed at its end
-too; and a dot in its name, which the map compiler must not take for the map's extension."""
+stored directory is empty, holds no tools\\q3map.exe or is not a full path; a directory pasted in
+quotes, with blanks around it; one backslash wherever the tool joins it with a path of the game,
+with a backslash typed at its end too; and a dot in its name, which the map compiler must not take
+for the map's extension."""
 import unittest
 
 import dialogue
@@ -18,8 +19,12 @@ def note(directory):
     return dialogue.crlf(texts.no_compiler_note(directory))
 
 
+def relative(directory):
+    return dialogue.crlf(texts.relative_note(directory))
+
+
 class GameDirectoryTest(unittest.TestCase):
-    def test_only_an_empty_directory_or_one_without_the_map_compiler_is_noted(self):
+    def test_only_an_empty_or_relative_directory_or_one_without_the_map_compiler_is_noted(self):
         # typed lines, zelkdir.dat before the run, what the run shows up to the action menu
         cases = [
             # A folder that is not there at all.
@@ -37,6 +42,12 @@ class GameDirectoryTest(unittest.TestCase):
             # Looked for by its bytes in the console's code page, as cmd.exe reads the scripts.
             (OEM_GAME_DIR_BYTES + b"\n", None, dialogue.FIRST_RUN),
             (GAME_DIR.encode() + b"\\\n", None, dialogue.FIRST_RUN),
+            # The game's folder from here, where the compile finds its compiler, but not from
+            # where runmap.bat starts the game: noted in place of the other notes.
+            (b"..\\..\n", None, dialogue.FIRST_RUN + relative("..\\..")),
+            (b"", b"Q3A", relative("Q3A")),
+            # From the root of the working folder's drive: a full path.
+            (b"\\Games\\Quake III Arena\n", None, dialogue.FIRST_RUN),
         ]
         for typed, settings, dialogue_shown in cases:
             with self.subTest(typed=typed):
@@ -49,7 +60,10 @@ class GameDirectoryTest(unittest.TestCase):
         # Explorer's "Copy as path" and a folder dragged into the console give the path in
         # quotes; a quote inside the line goes as well.
         map_path = GAME_DIR + r"\korvadune\maps\mymap.map"
-        for typed in (b'"C:\\Games\\Quake III Arena"', b'C:\\Games\\"Quake III Arena"'):
+        # Blanks around the path, as a paste may bring, go too: a leading one would make it
+        # relative.
+        for typed in (b'"C:\\Games\\Quake III Arena"', b'C:\\Games\\"Quake III Arena"',
+                      b' \t"C:\\Games\\Quake III Arena"\t '):
             with self.subTest(typed=typed):
                 session = run_tool(typed + b"\n1\nmymap\n1\ny\ny\n")
                 self.assertEqual(session.files["zelkdir.dat"], STORED_GAME_DIR)

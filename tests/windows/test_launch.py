@@ -1,15 +1,17 @@
 """A yes at the run question starts quake3.exe through runmap.bat under Wine's cmd.exe, from
 the tool's place in <Quake III Arena>\\korvadune\\maps, as the users' README says; started
 elsewhere, the tool notes first that the game would not start in the game directory, unless the
-directory holds no game. A launch that fails where the directory holds no game says so."""
+directory holds no game. A launch that fails where the directory holds no game says so, and
+where it holds the map compiler, that the game must be named quake3.exe."""
 import ntpath
 import re
+import shutil
 import unittest
 
 import dialogue
 import dialogue_texts as texts
 from wine_session import (FOLDERS_GAME_DIR, GAME_DIR, NO_GAME_DIR, OEM_GAME_DIR_BYTES, WORK_DIR,
-                          run_tool)
+                          required_env, run_tool, unix_path)
 
 GAME_ARGS = ["+set", "sv_pure", "0", "+set", "fs_game", "korvadune", "+set", "g_gametype", "0",
              "+devmap", "mymap"]
@@ -66,10 +68,20 @@ class LaunchTest(unittest.TestCase):
                 self.assertEqual(games, [ntpath.dirname(ntpath.dirname(cwd))] if started else [])
 
     def test_game_missing_from_the_directory_is_named_after_a_failed_launch(self):
-        game_line = dialogue.crlf(texts.no_game_at(NO_GAME_DIR + r"\quake3.exe", NO_GAME_DIR))
+        # Only for this test: a map compiler at the root of the working folder's drive.
+        self.addCleanup(shutil.rmtree, unix_path(r"C:\tools"), ignore_errors=True)
+        unix_path(r"C:\tools").mkdir(exist_ok=True)
+        shutil.copyfile(required_env("VMC_RECORDER"), unix_path(r"C:\tools\q3map.exe"))
         # directory, started in its maps folder; environment; what ends the launch
         cases = [
-            (NO_GAME_DIR, {}, game_line),
+            # The map compiler is there, so the directory is right: the game goes by another
+            # name. (A directory without the compiler, or with a folder in its place, gets the
+            # advice to change it: see test_failures.)
+            (NO_GAME_DIR, {},
+             dialogue.crlf(texts.game_by_another_name(NO_GAME_DIR + r"\quake3.exe"))),
+            # With no directory set the paths are rooted at the working folder's drive, where
+            # that compiler is no sign of a right directory.
+            ("", {}, dialogue.crlf(texts.no_game_at(r"\quake3.exe", ""))),
             # A game that is there and fails says nothing of the directory.
             (GAME_DIR, {"VMC_RECORDER_FAIL_ON": "+devmap"},
              b"[recorder] quake3.exe ran with 11 arguments\r\n"),
@@ -77,7 +89,7 @@ class LaunchTest(unittest.TestCase):
         for game_dir, env, ending in cases:
             with self.subTest(game_dir=game_dir):
                 session = run_tool(b"1\nmymap\n1\ny\ny\n", game_dir.replace(" ", "*").encode(),
-                                   env=env, cwd=game_dir + r"\korvadune\maps")
+                                   env=env, cwd=(game_dir or GAME_DIR) + r"\korvadune\maps")
                 self.assertIn(dialogue.finished(1, "mymap"), session.stdout)
                 # After what the interpreter showed of the launch.
                 self.assertRegex(session.stdout, re.escape(b'+devmap "mymap"') + rb" *\r\n"

@@ -51,6 +51,8 @@ NO_GAME_DIR = r"C:\Games\No Game"
 Q3MAP2_GAME_DIR = r"C:\Games\Q3map2 & %OS% 100%"
 # The text by which the tool tells q3map2 from id's q3map.
 Q3MAP2_MARK = b"-fs_basepath"
+# A map file's content: the recorders never read it, the tool only looks whether it is there.
+MAP_TEXT = b'{\r\n"classname" "worldspawn"\r\n}\r\n'
 
 # A hang guard only; a session takes a few seconds.
 SESSION_TIMEOUT = 180
@@ -211,7 +213,10 @@ def _prepare(settings, extra_files, folders, cwd=WORK_DIR):
     if settings is not None:
         (work / "zelkdir.dat").write_bytes(settings)
     for name, source in (extra_files or {}).items():
-        shutil.copyfile(source, work / name)
+        if isinstance(source, bytes):
+            (work / name).write_bytes(source)
+        else:
+            shutil.copyfile(source, work / name)
     for name in folders:
         (work / name).mkdir()
     return work
@@ -223,7 +228,8 @@ def run_tool(stdin, settings=None, extra_files=None, args=(), env=None, folders=
     is bytes, else an open file.
 
     `settings` is the content of zelkdir.dat before the run (None: a first run);
-    `extra_files` maps names to paths copied into the working directory; `folders` names
+    `extra_files` maps names to paths copied into the working directory, or to the bytes
+    written there (a map file beside the tool in its maps folder); `folders` names
     folders made there, in the way of a file the tool would write; `env` adds variables;
     `comspec` is the COMSPEC that the tool sees in place of the prefix's; `cwd` is a folder on
     the prefix's C: drive, made when missing.
