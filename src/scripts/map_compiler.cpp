@@ -89,8 +89,9 @@ std::vector<std::string> MapCompiler::commandLine(Stage stage) const {
   std::vector<std::string> line{path_};
   // q3map2 reads the game's and the mod's data only where it is told; id's q3map finds the game
   // by the map's path and refuses the switches that tell it.
-  if (q3map2_)
+  if (q3map2_) {
     line.insert(line.end(), {kQ3map2Mark, gameFolder(gameDir_), kGameSwitch, kModFolder});
+  }
   const StageSwitches& switches = kSwitches[static_cast<std::size_t>(stage)];
   for (const char* option : q3map2_ ? switches.q3map2 : switches.id) {
     if (option != nullptr) line.emplace_back(option);
