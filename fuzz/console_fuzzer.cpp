@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "flow/console.h"
-#include "flow/console_streams.h"
+#include "console/console.h"
+#include "console/console_streams.h"
 
 namespace {
 

@@ -50,9 +50,9 @@
 #include <utility>
 #include <vector>
 
+#include "console/console.h"
+#include "console/console_streams.h"
 #include "fakes/fake_streams.h"
-#include "flow/console.h"
-#include "flow/console_streams.h"
 #include "flow/main_flow.h"
 #include "scripts/script_host.h"
 #include "settings/game_dir_store.h"

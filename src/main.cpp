@@ -1,6 +1,6 @@
+#include "console/console.h"
+#include "console/console_streams.h"
 #include "flow/command_line.h"
-#include "flow/console.h"
-#include "flow/console_streams.h"
 #include "flow/main_flow.h"
 #include "scripts/script_host.h"
 #include "settings/game_dir_store.h"

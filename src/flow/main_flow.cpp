@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "flow/console.h"
+#include "console/console.h"
 #include "scripts/script_host.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "fakes/fake_script_host.h"
 #include "fakes/fake_settings_file.h"
 #include "fakes/fake_streams.h"
-#include "flow/console.h"
 
 namespace {
 

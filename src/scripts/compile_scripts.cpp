@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "flow/console.h"
+#include "console/console.h"
 #include "scripts/game_paths.h"
 #include "scripts/map_compiler.h"
 #include "scripts/script_host.h"

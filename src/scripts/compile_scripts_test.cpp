@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "console/console.h"
 #include "fakes/fake_script_host.h"
 #include "fakes/fake_streams.h"
-#include "flow/console.h"
 #include "scripts/game_paths.h"
 
 namespace {

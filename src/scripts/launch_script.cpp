@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "flow/console.h"
+#include "console/console.h"
 #include "scripts/compile_scripts.h"
 #include "scripts/game_paths.h"
 #include "scripts/script_host.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "fakes/fake_script_host.h"
 #include "fakes/fake_streams.h"
-#include "flow/console.h"
 #include "scripts/script_host.h"
 
 namespace {

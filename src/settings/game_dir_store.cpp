@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "flow/console.h"
+#include "console/console.h"
 #include "scripts/game_paths.h"
 #include "scripts/script_host.h"
 #include "settings/settings_file.h"

@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <string>
 
+#include "console/console.h"
 #include "fakes/fake_script_host.h"
 #include "fakes/fake_settings_file.h"
 #include "fakes/fake_streams.h"
-#include "flow/console.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/console_streams.h"
+#include "console/console_streams.h"
 
 // Serves prepared fetches one at a time, as a console delivers typed lines; then end of input.
 class FakeInput final : public InputStream {

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "flow/console_streams.h"
+#include "console/console_streams.h"
 
 namespace {
 constexpr int kStdin = 0;

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "flow/console_streams.h"
+#include "console/console_streams.h"
 
 namespace {
 

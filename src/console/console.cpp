@@ -1,10 +1,10 @@
-#include "flow/console.h"
+#include "console/console.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "flow/console_streams.h"
+#include "console/console_streams.h"
 
 namespace {
 
