@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "console/console.h"
@@ -26,6 +27,9 @@ constexpr const char* kInterrupted = " was interrupted";
 constexpr const char* kExitedWith = " ended with exit code ";
 constexpr const char* kEndedBySignal = " was ended by signal ";
 constexpr const char* kNoInterpreter = "no command interpreter could be started to run ";
+// Another run of the tool in this folder holds the script until its stage has ended.
+constexpr const char* kInUse =
+    " is in use by another compile in this folder; compile again when it has ended";
 constexpr const char* kWhyEnd = ".\n";
 constexpr const char* kMessageEnd = ".\n\n";
 // A map that leaks: the BSP stage leaves the leak's path in "<map>.lin" beside the map and still
@@ -59,6 +63,9 @@ constexpr Script kFastvis{"zelkcfastvis.bat", " ", Stage::kFastvis};
 constexpr Script kVis{"zelkcvis.bat", " ", Stage::kVis};
 constexpr Script kLight{"zelkclight.bat", " ", Stage::kLight};
 constexpr Script kLightExtra{"zelkclight.bat", " ", Stage::kLightExtra};
+
+// By the place of each script in its preset.
+using Holds = std::array<std::unique_ptr<ScriptHold>, kMaxScripts>;
 
 struct Preset {
   const char* selection;
@@ -153,8 +160,10 @@ struct Job {
   std::string leakPath;  // where the BSP stage writes it
 };
 
-// Runs the preset's scripts in order, in one step, until one stops the preset and says why.
-Ran runScripts(Console& console, ScriptHost& host, const Preset& preset, const Job& job) {
+// Runs the preset's scripts in order, in one step, until one stops the preset and says why. Each
+// script's hold is let go once its stage has ended.
+Ran runScripts(Console& console, ScriptHost& host, const Preset& preset, const Job& job,
+               Holds& holds) {
   const ScriptStep step(host);
   const char* ended = nullptr;  // the script that ended last
   bool leaked = false;
@@ -165,6 +174,7 @@ Ran runScripts(Console& console, ScriptHost& host, const Preset& preset, const J
       return stopped(console, job.mapName, ended + std::string(kInterrupted));
     }
     const RunOutcome outcome = runScript(console, host, script.name);
+    holds[i].reset();
     ended = script.name;
     // Whatever its exit code, the key ended the script or broke what it made.
     if (host.interrupted()) {
@@ -235,6 +245,18 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
   const Preset& preset = kPresets[static_cast<std::size_t>(option - 1)];
 
   console_.print(preset.selection);
+  // Each script is held from before the first write until its stage has ended: another run in
+  // this folder that wrote it meanwhile would have this one compile its map, and the interpreter
+  // read on in the new text where the old one stopped.
+  Holds holds;
+  for (std::size_t i = 0; i < preset.scripts.size() && preset.scripts[i] != nullptr; ++i) {
+    ScriptClaim claim = host_.holdScript(preset.scripts[i]->name);
+    if (claim.inUse) {
+      stopped(console_, mapName, preset.scripts[i]->name + std::string(kInUse));
+      return false;
+    }
+    holds[i] = std::move(claim.hold);
+  }
   // The name as the author knows it; the stem, as the map compiler names what it writes.
   const std::string leakFile = mapStem(mapName) + kLeakExtension;
   const Job job{mapName, MapCompiler::read(host_, gameDir, mapName), leakFile,
@@ -252,7 +274,7 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
     return false;
   }
 
-  const Ran ran = runScripts(console_, host_, preset, job);
+  const Ran ran = runScripts(console_, host_, preset, job, holds);
   if (ran == Ran::kStopped) return false;
   console_.print(preset.completionStart);
   console_.print(mapName);

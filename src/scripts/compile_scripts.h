@@ -26,11 +26,12 @@ class CompileScripts {
  public:
   CompileScripts(Console& console, ScriptHost& host);
 
-  // `option` is a preset number, 1 to 5. A script that could not be written stops the preset
-  // before any runs; the first script that fails or is interrupted with Ctrl+C stops it after
-  // that script, and a map that leaks after the BSP script. A stop is reported in place of the
-  // completion message; with a double quote in either text nothing runs. True when every script
-  // of the preset ran and succeeded; a leak found by preset 1 is only noted.
+  // `option` is a preset number, 1 to 5. A script that another run of the tool holds stops the
+  // preset before any is written, and one that could not be written before any runs; the first
+  // script that fails or is interrupted with Ctrl+C stops it after that script, and a map that
+  // leaks after the BSP script. A stop is reported in place of the completion message; with a
+  // double quote in either text nothing runs. True when every script of the preset ran and
+  // succeeded; a leak found by preset 1 is only noted.
   bool compileMap(const std::string& gameDir, const std::string& mapName, std::int32_t option);
 
  private:

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,14 +87,25 @@ const PresetCase kWorkedExample[] = {
 
 const std::string kCompiler = R"(C:\Quake III Arena\tools\q3map.exe)";
 
-// What a preset does on the host when nothing goes wrong: the compiler read for its kind, every
-// write, then the runs in one step.
+// What a preset does on the host: every script held, the compiler read for its kind, every
+// write, then `runs` runs in one step (none and no step when `runs` is 0), each script let go
+// once its run has ended; those that did not run are let go at the end, the last first.
 std::vector<std::string> expectedEvents(const PresetCase& preset, std::size_t runs) {
-  std::vector<std::string> events{"read " + kCompiler};
+  std::vector<std::string> events;
+  for (const auto& script : preset.scripts) events.push_back("hold " + script.first);
+  events.push_back("read " + kCompiler);
   for (const auto& script : preset.scripts) events.push_back("write " + script.first);
-  events.emplace_back("begin step");
-  for (std::size_t i = 0; i < runs; ++i) events.push_back("run " + preset.scripts[i].first);
-  events.emplace_back("end step");
+  if (runs > 0) {
+    events.emplace_back("begin step");
+    for (std::size_t i = 0; i < runs; ++i) {
+      events.push_back("run " + preset.scripts[i].first);
+      events.push_back("release " + preset.scripts[i].first);
+    }
+    events.emplace_back("end step");
+  }
+  for (std::size_t i = preset.scripts.size(); i-- > runs;) {
+    events.push_back("release " + preset.scripts[i].first);
+  }
   return events;
 }
 
@@ -188,9 +201,7 @@ TEST(CompileScriptsPresets, TheFirstScriptThatFailsStopsThePresetInPlaceOfTheCom
         console.flushOutput();
 
         // Every script is still written first; none after the failing one runs.
-        std::vector<std::string> events = expectedEvents(preset, failing + 1);
-        if (stop.beforeAnyRun) events.resize(1 + preset.scripts.size());
-        EXPECT_EQ(host.events, events);
+        EXPECT_EQ(host.events, expectedEvents(preset, stop.beforeAnyRun ? 0 : failing + 1));
         EXPECT_EQ(output.all(), preset.selection + "\r\nCompiling mymap stopped: " +
                                     stop.beforeName + name + stop.afterName);
       }
@@ -211,6 +222,75 @@ TEST_F(CompileScriptsTest, TheFirstScriptThatCannotBeWrittenIsNamedAndNoneRuns) 
             "\r\nBSP-Vis-Light option selected...\r\n"
             "\r\nCompiling mymap stopped: zelkcvis.bat could not be written: Is a "
             "directory.\r\n\r\n");
+}
+
+TEST(CompileScriptsHolds, AScriptAnotherRunHoldsStopsThePresetBeforeAnyIsWritten) {
+  struct Case {
+    std::set<std::string> heldElsewhere;
+    const char* named[5];  // by preset: the first held script of the preset, or null
+  };
+  const Case cases[] = {
+      // Another run's preset 4 or 5 in its vis stage: its BSP script is let go already.
+      {{"zelkcvis.bat", "zelkclight.bat"},
+       {nullptr, nullptr, "zelkcvis.bat", "zelkcvis.bat", "zelkcvis.bat"}},
+      // Only a preset that runs the script finds it held.
+      {{"zelkcvis.bat"}, {nullptr, nullptr, "zelkcvis.bat", "zelkcvis.bat", "zelkcvis.bat"}},
+      {{"zelkclight.bat"}, {nullptr, nullptr, nullptr, "zelkclight.bat", "zelkclight.bat"}},
+      {{"zelkcfastvis.bat"}, {nullptr, "zelkcfastvis.bat", nullptr, nullptr, nullptr}},
+      {{"zelkcbsp.bat", "zelkcvis.bat"},
+       {"zelkcbsp.bat", "zelkcbsp.bat", "zelkcbsp.bat", "zelkcbsp.bat", "zelkcbsp.bat"}},
+  };
+  for (const Case& c : cases) {
+    for (const PresetCase& preset : kWorkedExample) {
+      const char* named = c.named[preset.option - 1];
+      SCOPED_TRACE(std::to_string(preset.option) + " " + *c.heldElsewhere.begin());
+      FakeInput input;
+      FakeOutput output;
+      Console console(input, output);
+      FakeScriptHost host;
+      host.heldElsewhere = c.heldElsewhere;
+
+      const bool completed = CompileScripts(console, host).compileMap(kDir, kMap, preset.option);
+      console.flushOutput();
+
+      if (named == nullptr) {
+        EXPECT_TRUE(completed);
+        EXPECT_EQ(host.events, expectedEvents(preset, preset.scripts.size()));
+        EXPECT_EQ(output.all(), preset.selection + preset.completion);
+        continue;
+      }
+      EXPECT_FALSE(completed);
+      // Held up to the one in use, then let go, the last first; nothing read, written or run.
+      std::vector<std::string> events;
+      std::size_t held = 0;
+      while (preset.scripts[held].first != named) {
+        events.push_back("hold " + preset.scripts[held++].first);
+      }
+      events.push_back("hold " + std::string(named));
+      while (held-- > 0) events.push_back("release " + preset.scripts[held].first);
+      EXPECT_EQ(host.events, events);
+      EXPECT_EQ(output.all(), preset.selection + "\r\nCompiling mymap stopped: " + named +
+                                  " is in use by another compile in this folder; compile again "
+                                  "when it has ended.\r\n\r\n");
+    }
+  }
+}
+
+TEST(CompileScriptsHolds, ScriptsTheSystemCannotHoldAreUsedAsWithoutHolds) {
+  for (const PresetCase& preset : kWorkedExample) {
+    SCOPED_TRACE(preset.option);
+    FakeInput input;
+    FakeOutput output;
+    Console console(input, output);
+    FakeScriptHost host;
+    for (const auto& script : preset.scripts) host.unholdable.insert(script.first);
+
+    EXPECT_TRUE(CompileScripts(console, host).compileMap(kDir, kMap, preset.option));
+    console.flushOutput();
+
+    EXPECT_EQ(host.runs.size(), preset.scripts.size());
+    EXPECT_EQ(output.all(), preset.selection + preset.completion);
+  }
 }
 
 TEST_F(CompileScriptsTest, AKeyNotedBetweenTwoScriptsNamesTheOneThatEndedLast) {
@@ -527,10 +607,11 @@ TEST_F(CompileScriptsTest, PresetLeavesScriptsItDoesNotWriteAlone) {
 
   EXPECT_EQ(host.files["zelkcvis.bat"], kVisText);
   EXPECT_EQ(host.files["zelkclight.bat"], kLightText);
-  EXPECT_EQ(host.events,
-            (std::vector<std::string>{"read " + kCompiler, "write zelkcbsp.bat",
-                                      "write zelkcfastvis.bat", "begin step", "run zelkcbsp.bat",
-                                      "run zelkcfastvis.bat", "end step"}));
+  EXPECT_EQ(host.events, (std::vector<std::string>{
+                             "hold zelkcbsp.bat", "hold zelkcfastvis.bat", "read " + kCompiler,
+                             "write zelkcbsp.bat", "write zelkcfastvis.bat", "begin step",
+                             "run zelkcbsp.bat", "release zelkcbsp.bat", "run zelkcfastvis.bat",
+                             "release zelkcfastvis.bat", "end step"}));
   EXPECT_EQ(
       host.files["zelkcbsp.bat"],
       R"("C:\Quake III Arena\tools\q3map.exe" "C:\Quake III Arena\korvadune\maps\other.map")");
@@ -601,8 +682,12 @@ TEST_F(CompileScriptsTest, Q3map2IsToldTheGameFolderAndTheModBeforeItsOwnSwitche
     host.events.clear();
     EXPECT_TRUE(compile.compileMap(dir, kMap, option));
     EXPECT_EQ(host.files, (std::map<std::string, std::string>(scripts.begin(), scripts.end())));
-    // Read once, before the first script is written.
-    EXPECT_EQ(host.events.front(), R"(read C:\Q3 100%\tools\q3map.exe)");
+    // Read once, after the holds and before the first script is written.
+    const auto read = std::find_if(host.events.begin(), host.events.end(),
+                                   [](const std::string& e) { return e.rfind("read ", 0) == 0; });
+    ASSERT_NE(read, host.events.end());
+    EXPECT_EQ(*read, R"(read C:\Q3 100%\tools\q3map.exe)");
+    EXPECT_EQ(*std::next(read), "write zelkcbsp.bat");
     EXPECT_EQ(std::count_if(host.events.begin(), host.events.end(),
                             [](const std::string& e) { return e.rfind("read ", 0) == 0; }),
               1);

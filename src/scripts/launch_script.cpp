@@ -25,6 +25,11 @@ constexpr const char* kStartsElsewhere =
 // An old runmap.bat would start another map: "Cannot run the map: runmap.bat could not be
 // written: ", why, ".\n".
 constexpr const char* kCannotRunStart = "Cannot run the map: ";
+// The game that another run started from this folder would run the new text where its
+// interpreter stopped reading, once that game ends.
+constexpr const char* kInUse =
+    "Cannot run the map: runmap.bat is in use by a game started from this folder; quit that game "
+    "first.\n";
 // A run that could not start is told. The game's exit code alone says nothing, since a player
 // quitting is its normal end.
 constexpr const char* kNoInterpreter =
@@ -44,6 +49,12 @@ LaunchScript::LaunchScript(Console& console, ScriptHost& host) : console_(consol
 void LaunchScript::launchMap(const std::string& gameDir, const std::string& mapName) {
   if (breaksQuoting(gameDir, mapName)) {
     console_.print(kCannotRun);
+    return;
+  }
+  // Held until the game has ended.
+  const ScriptClaim claim = host_.holdScript(kFileName);
+  if (claim.inUse) {
+    console_.print(kInUse);
     return;
   }
   const std::string gamePath = inGameDir(gameDir, kGamePath);

@@ -40,8 +40,10 @@ TEST_F(LaunchScriptTest, WritesRunmapThenRunsItAndPrintsNothing) {
             R"("C:\Quake III Arena\quake3.exe" +set sv_pure 0 +set fs_game korvadune )"
             R"(+set g_gametype 0 +devmap "mymap")");
   // Run in a step of its own: Ctrl+C in the game does not end the tool.
-  EXPECT_EQ(host.events, (std::vector<std::string>{"write runmap.bat", "begin step",
-                                                   "run runmap.bat", "end step"}));
+  // Held from before its write until the game has ended.
+  EXPECT_EQ(host.events,
+            (std::vector<std::string>{"hold runmap.bat", "write runmap.bat", "begin step",
+                                      "run runmap.bat", "end step", "release runmap.bat"}));
   EXPECT_EQ(shown(), "");
 }
 
@@ -60,6 +62,25 @@ TEST_F(LaunchScriptTest, RunmapThatCannotBeWrittenIsNotRun) {
   EXPECT_TRUE(host.runs.empty());
   EXPECT_EQ(shown(),
             "Cannot run the map: runmap.bat could not be written: Read-only file system.\r\n");
+}
+
+TEST_F(LaunchScriptTest, RunmapThatAGameOfAnotherRunHoldsIsNotWritten) {
+  host.files["runmap.bat"] = "another run's";
+  host.heldElsewhere.insert("runmap.bat");
+  launch.launchMap(R"(C:\Q3)", "mymap");
+  EXPECT_EQ(host.events, std::vector<std::string>{"hold runmap.bat"});
+  EXPECT_EQ(host.files["runmap.bat"], "another run's");
+  EXPECT_EQ(shown(),
+            "Cannot run the map: runmap.bat is in use by a game started from this folder; quit "
+            "that game first.\r\n");
+}
+
+TEST_F(LaunchScriptTest, RunmapThatTheSystemCannotHoldRunsAsWithoutAHold) {
+  host.unholdable.insert("runmap.bat");
+  launch.launchMap(R"(C:\Q3)", "mymap");
+  EXPECT_EQ(host.events, (std::vector<std::string>{"hold runmap.bat", "write runmap.bat",
+                                                   "begin step", "run runmap.bat", "end step"}));
+  EXPECT_EQ(shown(), "");
 }
 
 TEST_F(LaunchScriptTest, CtrlCInTheGameIsNotReported) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,23 @@ enum class PathState {
   kUnknown,
 };
 
+// A script held against the other runs of the tool in the working directory: while this lives,
+// none of them writes the script. The system lets go of it with the process, however that ends.
+class ScriptHold {
+ public:
+  virtual ~ScriptHold() = default;
+};
+
+// The byte that a hold locks: far beyond the end of any script, so that the command interpreter,
+// which reads a held script, never meets the lock.
+constexpr std::uint64_t kHeldByte = std::uint64_t{1} << 62U;
+
+// What came of trying to hold a script.
+struct ScriptClaim {
+  std::unique_ptr<ScriptHold> hold;  // null when the script is not held
+  bool inUse = false;                // another run of the tool holds it
+};
+
 // Looks at the paths that the scripts name, as the interpreter reads them from a script: on
 // Windows their bytes are in the console's code page.
 class PathLookup {
@@ -46,6 +64,10 @@ class PathLookup {
 // the paths that the scripts name.
 class ScriptHost : public PathLookup {
  public:
+  // Holds the script `name` of the working directory, creating it empty when it is missing. Where
+  // the system cannot hold it for another reason than another run's hold (a file system without
+  // locks, a folder in its place), the claim holds nothing and is not in use.
+  virtual ScriptClaim holdScript(const std::string& name) = 0;
   // Creates or empties the file and writes `text` with each line feed stored as CR LF. 0 when the
   // open, every write and the close succeeded, else the system's error number.
   virtual int writeScript(const std::string& name, const std::string& text) = 0;
@@ -81,6 +103,7 @@ class ScriptStep {
 // The working directory, the system's command interpreter and its console.
 class SystemScriptHost final : public ScriptHost {
  public:
+  ScriptClaim holdScript(const std::string& name) override;
   int writeScript(const std::string& name, const std::string& text) override;
   RunOutcome runCommand(const std::string& name) override;
   void beginStep() override;

@@ -9,6 +9,7 @@
 #include <array>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include "scripts/script_host.h"
@@ -72,6 +73,43 @@ std::optional<RunOutcome> runInterpreter(const char* program, const std::string&
 // Does what the C runtime's system() does on Windows, so that the same flow runs here: the
 // interpreter named by COMSPEC, else cmd.exe in the working directory, then along PATH. Never
 // through a shell, which would read the name by its own rules.
+namespace {
+
+// An open file description's lock: unlike a process's lock, closing another descriptor of the
+// file, as the script's write does, leaves it in place.
+class LockedFile final : public ScriptHold {
+ public:
+  explicit LockedFile(int file) : file_(file) {}
+  ~LockedFile() override { close(file_); }
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+
+ private:
+  int file_;
+};
+
+}  // namespace
+
+ScriptClaim SystemScriptHost::holdScript(const std::string& name) {
+  // Not emptied: the script may still be another run's. Closed on exec, or the interpreter and
+  // the game would keep the lock after the tool has gone. Read and write, as a write lock needs.
+  const int file = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (file < 0) return {};
+  struct stat info {};
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(kHeldByte);
+  lock.l_len = 1;
+  const bool regular = fstat(file, &info) == 0 && S_ISREG(info.st_mode);
+  if (regular && fcntl(file, F_OFD_SETLK, &lock) == 0) {
+    return {std::make_unique<LockedFile>(file), false};
+  }
+  const bool inUse = regular && (errno == EAGAIN || errno == EACCES);
+  close(file);
+  return {nullptr, inUse};
+}
+
 RunOutcome SystemScriptHost::runCommand(const std::string& name) {
   // With SIGCHLD ignored, as a parent may hand it down, the interpreter's status would be lost.
   std::signal(SIGCHLD, SIG_DFL);

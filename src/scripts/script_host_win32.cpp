@@ -3,6 +3,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -69,7 +70,40 @@ std::optional<RunOutcome> runInterpreter(const std::string& program, const std::
   return RunOutcome{RunOutcome::Ending::kExited, static_cast<std::int32_t>(code)};
 }
 
+// A byte-range lock lives as long as its handle, and Windows drops it with the process.
+class LockedFile final : public ScriptHold {
+ public:
+  explicit LockedFile(HANDLE file) : file_(file) {}
+  ~LockedFile() override { CloseHandle(file_); }
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+
+ private:
+  HANDLE file_;
+};
+
 }  // namespace
+
+ScriptClaim SystemScriptHost::holdScript(const std::string& name) {
+  // Not emptied: the script may still be another run's. Shared in every way, so that the script
+  // is still written and read as before; not inherited, so that the lock goes with the tool.
+  // Reading is enough for an exclusive lock, and a read-only script opens for it.
+  const HANDLE file = CreateFileA(name.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(kHeldByte & 0xFFFFFFFFU);
+  at.OffsetHigh = static_cast<DWORD>(kHeldByte >> 32U);
+  const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+  if (disk &&
+      LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0) {
+    return {std::make_unique<LockedFile>(file), false};
+  }
+  const bool inUse = disk && GetLastError() == ERROR_LOCK_VIOLATION;
+  CloseHandle(file);
+  return {nullptr, inUse};
+}
 
 // Does what the C runtime's system() does: the interpreter named by COMSPEC, else cmd.exe in the
 // working directory, then along PATH. system() itself cannot be used: its -1 stands both for an

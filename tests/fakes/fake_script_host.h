@@ -2,24 +2,34 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "scripts/script_host.h"
 
-// Keeps the scripts in memory and records every write, run, step, file read and path looked up,
-// with the file's text at each run. A run succeeds unless `outcomes` names another ending for its
-// script. A key is noted during the runs of the scripts in `interruptedDuring`, or whenever a hook
-// sets `keyNoted`.
+// Keeps the scripts in memory and records every hold and its release, write, run, step, file read
+// and path looked up, with the file's text at each run. A run succeeds unless `outcomes` names
+// another ending for its script. A key is noted during the runs of the scripts in
+// `interruptedDuring`, or whenever a hook sets `keyNoted`. Scripts in `heldElsewhere` are in use
+// by another run; those in `unholdable` the system cannot hold.
 class FakeScriptHost final : public ScriptHost {
  public:
   struct Run {
     std::string name;
     std::string text;  // empty when the file did not exist
   };
+
+  ScriptClaim holdScript(const std::string& name) override {
+    events.push_back("hold " + name);
+    if (heldElsewhere.count(name) != 0) return {nullptr, true};
+    if (unholdable.count(name) != 0) return {};
+    return {std::make_unique<Hold>(events, name), false};
+  }
 
   int writeScript(const std::string& name, const std::string& text) override {
     events.push_back("write " + name);
@@ -59,6 +69,8 @@ class FakeScriptHost final : public ScriptHost {
     return found != programs.end() && found->second.find(text) != std::string::npos;
   }
 
+  std::set<std::string> heldElsewhere;
+  std::set<std::string> unholdable;
   std::map<std::string, std::string> files;  // text as written, line feeds not yet CR LF
   std::map<std::string, int> unwritable;     // the error number that writing each gives
   std::map<std::string, RunOutcome> outcomes;
@@ -73,4 +85,19 @@ class FakeScriptHost final : public ScriptHost {
   std::vector<std::string> lookedUp;
   std::function<void(const std::string&)> onRun;
   std::function<void(const std::string&)> onLookUp;
+
+ private:
+  // Notes its release in the events of the host that gave it.
+  class Hold final : public ScriptHold {
+   public:
+    Hold(std::vector<std::string>& events, std::string name)
+        : events_(events), name_(std::move(name)) {}
+    ~Hold() override { events_.push_back("release " + name_); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    std::vector<std::string>& events_;
+    std::string name_;
+  };
 };
