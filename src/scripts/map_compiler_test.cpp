@@ -115,6 +115,8 @@ TEST(MapCompiler, AFailedStageIsExplainedByTheFirstCauseTheSystemCanTell) {
        dot + "a.b.c.map to a_b_c.map" + dotEnd},
       {kQ3a.c_str(), R"(old.maps\box)", Stage::kLight, kFile, kFile, false, ""},
       {kQ3a.c_str(), "old.maps/box", Stage::kLight, kFile, kFile, false, ""},
+      // The name after the last separator: the first would leave "old.maps\box.map".
+      {kQ3a.c_str(), R"(a\old.maps\box)", Stage::kLight, kFile, kFile, false, ""},
       {kQ3a.c_str(), "box", Stage::kLight, kFile, kFile, false, ""},
       {kQ3a.c_str(), "arena_v1.2", Stage::kVis, kFile, kFile, false, ""},
       {kQ3a.c_str(), "arena_v1.2", Stage::kBsp, kFile, kFile, true, ""},

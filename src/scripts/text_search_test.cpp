@@ -60,6 +60,9 @@ TEST(PieceSearch, OnlyPiecesNextToEachOtherAreJoined) {
       {"-fs_base", "x", "path"},
       {"-fs_base", longPiece, "path"},
       {"-fs_basepat", "", "x", "h"},
+      // Half the text ends the first piece and the other half the second: a tail kept whole
+      // would join them at the third.
+      {"xx-fs_base", std::string(24, 'x') + "pathxxxxxxx", "y"},
   };
   for (const auto& pieces : cases) {
     PieceSearch search(kText);
