@@ -739,7 +739,7 @@ class WatchedSettingsFile final : public SettingsFile {
     host_.settingsRead(text, !firstRun_);
     return text;
   }
-  bool replace(std::string_view text) override {
+  int replace(std::string_view text) override {
     checkStored(text);
     host_.directoryStored(text);
     return file_.replace(text);

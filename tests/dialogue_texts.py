@@ -55,7 +55,11 @@ def finished(preset, map_name):
                                                   _FINISHED_TAILS[preset])
 
 
-NOT_STORED = "The directory could not be stored in zelkdir.dat.\n"
+def not_stored(reason):
+    """After a dialogue whose directory could not be stored, with the system's reason."""
+    return "The directory could not be stored in zelkdir.dat: %s.\n" % reason
+
+
 # After a dialogue whose typed line is empty once its quotes are gone, and before the first menu
 # of a later run whose settings file holds no directory.
 NO_DIRECTORY = "Note: no Quake III Arena directory is set; choose 2 to enter it.\n"
@@ -123,6 +127,38 @@ def game_by_another_name(path):
     return ("The map did not run: there is no game at %s. The tool starts the game by that name: "
             "if yours has another, such as ioquake3.x86_64.exe or quake3e.x64.exe, copy it as "
             "quake3.exe.\n" % path)
+
+
+def earlier_bsp(map_name, bsp):
+    """At a yes to the run question after a compile that did not complete, when the .bsp of an
+    earlier one is there."""
+    return ("Note: this compile of %s did not complete, so the game starts on the %s of an earlier "
+            "one.\n" % (map_name, bsp))
+
+
+def no_bsp(bsp):
+    """At a yes to the run question after a compile that did not complete, when there is no
+    .bsp."""
+    return "Note: there is no %s, so the game will not find the map.\n" % bsp
+
+
+def unloadable_name(map_file, renamed):
+    """Under the completion or stop message of a map whose name the game cannot load."""
+    return ('Note: the game cannot load a map whose name holds ";" or a character outside ASCII: '
+            "rename %s to %s and compile it again.\n" % (map_file, renamed))
+
+
+def q3map2_only_note(tools):
+    """After a dialogue, or before a later run's first menu, whose directory's tools folder holds
+    q3map2.exe but no q3map.exe."""
+    return ("Note: %s holds q3map2.exe but no q3map.exe, the name the compile runs: copy q3map2.exe "
+            "as q3map.exe in that folder.\n" % tools)
+
+
+def q3map2_beside(path):
+    """After a compile stage that ended with an exit code, when there is no map compiler but
+    q3map2.exe beside it."""
+    return "There is no map compiler at %s, but q3map2.exe is beside it: copy it as q3map.exe.\n" % path
 
 
 # What the tool prints in place of the dialogue when it is given arguments.

@@ -128,8 +128,9 @@ bool MainFlow::compileCycle() {
     keepCompiling_ = false;
     return true;
   }
-  if (!compile_.compileMap(gameDir_, mapName_, option)) everyCompileCompleted_ = false;
-  return afterPreset();
+  const bool completed = compile_.compileMap(gameDir_, mapName_, option);
+  if (!completed) everyCompileCompleted_ = false;
+  return afterPreset(completed);
 }
 
 bool MainFlow::askMapName() {
@@ -143,12 +144,12 @@ bool MainFlow::askMapName() {
   }
 }
 
-bool MainFlow::afterPreset() {
+bool MainFlow::afterPreset(bool completed) {
   char answer = 0;
   if (!showPrompt(kRunQuestion) || !console_.readAnswer(answer)) return false;
   console_.endLine();
   if (isYes(answer)) {
-    launch_.launchMap(gameDir_, mapName_);
+    launch_.launchMap(gameDir_, mapName_, completed);
   } else if (!isNo(answer)) {
     console_.print(kRunNotValid);
   }

@@ -31,7 +31,8 @@ class MainFlow {
   bool actionMenu(bool checkStored);
   bool compileCycle();
   bool askMapName();
-  bool afterPreset();
+  // `completed`: the compile before the run question completed.
+  bool afterPreset(bool completed);
   // Prints the prompt; false, printing nothing, once the input has ended.
   bool showPrompt(const char* prompt);
 

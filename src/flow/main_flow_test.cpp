@@ -33,7 +33,7 @@ class MainFlowTest : public ::testing::Test {
     in_.alone = alone_;
     out_ = FakeOutput();
     err_ = FakeOutput();
-    host_ = FakeScriptHost();
+    host_ = before_;
     host_.outcomes = std::move(outcomes);
     host_.paths = paths_;
     console_ = std::make_unique<Console>(in_, out_);
@@ -50,6 +50,7 @@ class MainFlowTest : public ::testing::Test {
   int status_ = -1;
   std::unique_ptr<Console> console_;
   FakeSettingsFile settings_;
+  FakeScriptHost before_;  // the host as each run finds it, but for outcomes and paths
   FakeScriptHost host_;
   std::map<std::string, PathState> paths_;  // what the system says of paths, run after run
   bool completed_ = false;
@@ -76,13 +77,13 @@ TEST_F(MainFlowTest, SettingsThatCannotBeOpenedEndTheRunWithOneLineOnStandardErr
 
 TEST_F(MainFlowTest, AFirstRunWhoseSettingsCannotBeReadBackEndsAfterItsDialogue) {
   settings_.content.reset();
-  settings_.writerFails = true;
+  settings_.writerError = EACCES;
   settings_.readerError = EACCES;
   const std::string shown = run({"C:\\q3\n", "1 mymap 1\n"});
   EXPECT_EQ(shown,
             "\r\nThis is your first time running the Vantorm Map Compiler.\r\n"
             "Please enter your Quake III Arena directory.\r\nDirectory: "
-            "The directory could not be stored in zelkdir.dat.\r\n");
+            "The directory could not be stored in zelkdir.dat: Permission denied.\r\n");
   EXPECT_EQ(err_.all(), "vantorm-map-compiler: cannot open zelkdir.dat: " +
                             std::string(std::strerror(EACCES)) + "\r\n");
   EXPECT_EQ(status_, 1);
@@ -180,8 +181,69 @@ TEST_F(MainFlowTest, AStoppedOrRefusedCompileFailsTheRunAndTheQuestionsFollow) {
   }
 }
 
+TEST_F(MainFlowTest, AYesAfterACompileThatDidNotCompleteSaysWhatTheGameFinds) {
+  const std::string bsp = R"(C:\q3\korvadune\maps\mymap.bsp)";
+  const std::string earlier =
+      "Note: this compile of mymap did not complete, so the game starts on the mymap.bsp of an "
+      "earlier one.\r\n";
+  const std::string none = "Note: there is no mymap.bsp, so the game will not find the map.\r\n";
+  const std::string lin = R"(C:\q3\korvadune\maps\mymap.lin)";
+  struct Case {
+    const char* what;
+    const char* preset;
+    void (*befall)(FakeScriptHost& host, const std::string& lin);
+    bool completed;
+  };
+  const Case cases[] = {
+      {"a failed stage", "4",
+       [](FakeScriptHost& h, const std::string&) {
+         h.outcomes["zelkcvis.bat"] = {RunOutcome::Ending::kExited, 1};
+       },
+       false},
+      {"a leak", "4",
+       [](FakeScriptHost& h, const std::string& l) { h.paths[l] = PathState::kFile; }, false},
+      {"a script in use", "4",
+       [](FakeScriptHost& h, const std::string&) { h.heldElsewhere.insert("zelkcvis.bat"); },
+       false},
+      {"a script not written", "2",
+       [](FakeScriptHost& h, const std::string&) { h.unwritable["zelkcbsp.bat"] = EACCES; }, false},
+      {"Ctrl+C", "3",
+       [](FakeScriptHost& h, const std::string&) { h.interruptedDuring.insert("zelkcvis.bat"); },
+       false},
+      // The leak note of a BSP compile is no stop: its map loads.
+      {"preset 1's leak", "1",
+       [](FakeScriptHost& h, const std::string& l) { h.paths[l] = PathState::kFile; }, true},
+      {"completed", "5", [](FakeScriptHost&, const std::string&) {}, true},
+  };
+  for (const Case& c : cases) {
+    for (const PathState state : {PathState::kFile, PathState::kMissing}) {
+      SCOPED_TRACE(std::string(c.what) + (state == PathState::kFile ? ", earlier" : ", none"));
+      settings_ = FakeSettingsFile();
+      settings_.content = "C:\\q3";
+      before_ = FakeScriptHost();
+      c.befall(before_, lin);
+      paths_ = before_.paths;
+      paths_[bsp] = state;
+      std::string shownAtLaunch;
+      before_.onRun = [&](const std::string& name) {
+        if (name == "runmap.bat") shownAtLaunch = out_.all();
+      };
+
+      const std::string shown =
+          run({std::string("1 mymap ") + c.preset + "\n", "y\n", "y\n"}, before_.outcomes);
+
+      const std::string note = c.completed ? "" : state == PathState::kFile ? earlier : none;
+      const std::string question = "Would you like to run your map in Vantorm? (y/n): \r\n";
+      ASSERT_NE(shownAtLaunch.find(question), std::string::npos) << shown;
+      EXPECT_EQ(shownAtLaunch.substr(shownAtLaunch.find(question) + question.size()), note);
+      EXPECT_EQ(completed_, c.completed);
+    }
+  }
+}
+
 TEST_F(MainFlowTest, ALaterRunChecksTheStoredDirectoryOnceBeforeItsFirstMenu) {
   const std::string compiler = R"(C:\q3\tools\q3map.exe)";
+  const std::string q3map2 = R"(C:\q3\tools\q3map2.exe)";
   const std::string noCompiler =
       "Note: there is no tools\\q3map.exe in C:\\q3; if that is not your Quake III Arena "
       "directory, choose 2 to change it.\r\n";
@@ -212,8 +274,11 @@ TEST_F(MainFlowTest, ALaterRunChecksTheStoredDirectoryOnceBeforeItsFirstMenu) {
 
     EXPECT_EQ(shown.substr(0, c.note.size() + notValid.size() + 2 * std::strlen(kActionMenu)),
               c.note + kActionMenu + notValid + kActionMenu);
-    EXPECT_EQ(host_.lookedUp,
-              *c.stored == 'C' ? std::vector<std::string>{compiler} : std::vector<std::string>{});
+    // q3map2 by its own name only where the compiler is missing.
+    std::vector<std::string> lookedUp;
+    if (*c.stored == 'C') lookedUp.push_back(compiler);
+    if (*c.stored == 'C' && c.compiler == PathState::kMissing) lookedUp.push_back(q3map2);
+    EXPECT_EQ(host_.lookedUp, lookedUp);
   }
 }
 
@@ -230,7 +295,7 @@ TEST_F(MainFlowTest, AFirstRunChecksOnlyWhatWasTyped) {
   EXPECT_EQ(run({"\"C:\\q3\"\n", "0\n"})
                 .substr(0, firstRun.size() + noCompiler.size() + std::strlen(kActionMenu)),
             firstRun + noCompiler + kActionMenu);
-  EXPECT_EQ(host_.lookedUp, std::vector<std::string>{compiler});
+  EXPECT_EQ(host_.lookedUp, (std::vector<std::string>{compiler, R"(C:\q3\tools\q3map2.exe)"}));
 
   // Ended before anything was typed: nothing to check, and nothing said.
   settings_.content.reset();

@@ -20,7 +20,7 @@ constexpr const char* kCannotCompile =
     "quote.\n";
 
 // A preset that stops: "\nCompiling ", the map, " stopped: ", why, kWhyEnd, what was found out
-// about it, "\n".
+// about it, the note on a name the game cannot load, "\n".
 constexpr const char* kStopStart = "\nCompiling ";
 constexpr const char* kStopMiddle = " stopped: ";
 constexpr const char* kInterrupted = " was interrupted";
@@ -31,16 +31,16 @@ constexpr const char* kNoInterpreter = "no command interpreter could be started 
 constexpr const char* kInUse =
     " is in use by another compile in this folder; compile again when it has ended";
 constexpr const char* kWhyEnd = ".\n";
-constexpr const char* kMessageEnd = ".\n\n";
 // A map that leaks: the BSP stage leaves the leak's path in "<map>.lin" beside the map and still
 // ends with 0, so only that file tells. The author loads it in the map editor to find the hole.
 // As a stop, why is kLeaks, the file's name and kTraces; after preset 1's completion, which still
-// loads, the note is kLeakNote, the name, kTraces and kMessageEnd.
+// loads, the note is kLeakNote, the name, kTraces and kLeakNoteEnd.
 constexpr const char* kLeakExtension = ".lin";
 constexpr const char* kLeaks = "the map leaks.\n";
 constexpr const char* kLeakNote = "The map leaks: ";
 constexpr const char* kTraces =
     ", beside the map, traces the leak; load it in the map editor as a pointfile";
+constexpr const char* kLeakNoteEnd = ".\n\n";
 
 // Windows gives a crash a status such as 0xC0000005, and shows it so.
 #ifdef _WIN32
@@ -70,7 +70,8 @@ using Holds = std::array<std::unique_ptr<ScriptHold>, kMaxScripts>;
 struct Preset {
   const char* selection;
   std::array<const Script*, kMaxScripts> scripts;  // written, then run, in this order
-  // Completion message: start, the map name, " into ", the map's stem if namedTwice, end.
+  // Completion message: start, the map name, " into ", the map's stem if namedTwice, end, the
+  // note on a name the game cannot load, "\n".
   const char* completionStart;
   bool namedTwice;
   const char* completionEnd;
@@ -81,27 +82,27 @@ constexpr const char* kInto = " into ";
 // Preset 1's completion names the map only once and has no leading line feed: that is the
 // message as it stands, not a slip to tidy up.
 constexpr std::array<Preset, 5> kPresets{{
-    {"\nBSP option selected...\n", {&kBsp}, "Finished compiling ", false, ".bsp format.\n\n"},
+    {"\nBSP option selected...\n", {&kBsp}, "Finished compiling ", false, ".bsp format.\n"},
     {"\nBSP-Fastvis option selected...\n",
      {&kBsp, &kFastvis},
      "\nFinished compiling ",
      true,
-     ".bsp with a fastvis performed.\n\n"},
+     ".bsp with a fastvis performed.\n"},
     {"\nBSP-Vis option selected...\n",
      {&kBsp, &kVis},
      "\nFinished compiling ",
      true,
-     ".bsp with a full vis performed.\n\n"},
+     ".bsp with a full vis performed.\n"},
     {"\nBSP-Vis-Light option selected...\n",
      {&kBsp, &kVis, &kLight},
      "\nFinished compiling ",
      true,
-     ".bsp with a full vis and light performed.\n\n"},
+     ".bsp with a full vis and light performed.\n"},
     {"\nBSP-Vis-Light -extra option selected...\n",
      {&kBsp, &kVis, &kLightExtra},
      "\nFinished compiling ",
      true,
-     ".bsp with a full vis\nand light -extra performed.\n\n"},
+     ".bsp with a full vis\nand light -extra performed.\n"},
 }};
 
 // `text` as one argument in a script, in double quotes: "%" doubled for the interpreter, and
@@ -148,6 +149,7 @@ Ran stopped(Console& console, const std::string& mapName, const std::string& why
   console.print(why);
   console.print(kWhyEnd);
   console.print(found);
+  console.print(unloadableNameNote(mapName));
   console.print('\n');
   return Ran::kStopped;
 }
@@ -281,11 +283,13 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
   console_.print(kInto);
   if (preset.namedTwice) console_.print(mapStem(mapName));
   console_.print(preset.completionEnd);
+  console_.print(unloadableNameNote(mapName));
+  console_.print('\n');
   if (ran == Ran::kLeaked) {
     console_.print(kLeakNote);
     console_.print(leakFile);
     console_.print(kTraces);
-    console_.print(kMessageEnd);
+    console_.print(kLeakNoteEnd);
   }
   return true;
 }

@@ -293,6 +293,73 @@ TEST(CompileScriptsHolds, ScriptsTheSystemCannotHoldAreUsedAsWithoutHolds) {
   }
 }
 
+TEST(CompileScriptsNames, ANameTheGameCannotLoadIsToldBeforeTheBlankLineThatEndsTheMessage) {
+  const std::string note =
+      "Note: the game cannot load a map whose name holds \";\" or a character outside ASCII: "
+      "rename wip\\a;b.map to wip\\a_b.map and compile it again.\r\n";
+  const std::string map = R"(wip\a;b)";
+  const std::string lin = R"(C:\Quake III Arena\korvadune\maps\wip\a;b.lin)";
+  const std::string mapPath = R"(C:\Quake III Arena\korvadune\maps\wip\a;b.map)";
+  const std::string stopped = "\r\nCompiling wip\\a;b stopped: ";
+  const std::string leakTail =
+      ", beside the map, traces the leak; load it in the map editor as a pointfile.\r\n";
+  struct Case {
+    const char* what;
+    std::int32_t option;
+    void (*befall)(FakeScriptHost& host, const std::string& lin, const std::string& map);
+    std::string shown;  // after the selection message
+  };
+  const Case cases[] = {
+      {"completed", 4, [](FakeScriptHost&, const std::string&, const std::string&) {},
+       "\r\nFinished compiling wip\\a;b into wip\\a;b.bsp with a full vis and light "
+       "performed.\r\n" +
+           note + "\r\n"},
+      // Under the completion's text; preset 1's leak note follows the blank line.
+      {"leak at preset 1", 1,
+       [](FakeScriptHost& h, const std::string& l, const std::string&) {
+         h.paths[l] = PathState::kFile;
+       },
+       "Finished compiling wip\\a;b into .bsp format.\r\n" + note +
+           "\r\nThe map leaks: wip\\a;b.lin" + leakTail + "\r\n"},
+      {"leak", 3,
+       [](FakeScriptHost& h, const std::string& l, const std::string&) {
+         h.paths[l] = PathState::kFile;
+       },
+       stopped + "the map leaks.\r\nwip\\a;b.lin" + leakTail + note + "\r\n"},
+      // Under the line that follows the stop line.
+      {"failed stage", 2,
+       [](FakeScriptHost& h, const std::string&, const std::string& m) {
+         h.outcomes["zelkcfastvis.bat"] = {RunOutcome::Ending::kExited, 1};
+         h.paths[m] = PathState::kMissing;
+       },
+       stopped + "zelkcfastvis.bat ended with exit code 1.\r\nThere is no map at " +
+           R"(C:\Quake III Arena\korvadune\maps\wip\a;b.map; the map must be in the )"
+           R"(korvadune\maps folder of C:\Quake III Arena, typed by its name alone.)"
+           "\r\n" +
+           note + "\r\n"},
+      {"in use", 5,
+       [](FakeScriptHost& h, const std::string&, const std::string&) {
+         h.heldElsewhere.insert("zelkcbsp.bat");
+       },
+       stopped +
+           "zelkcbsp.bat is in use by another compile in this folder; compile again when it "
+           "has ended.\r\n" +
+           note + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeInput input;
+    FakeOutput output;
+    Console console(input, output);
+    FakeScriptHost host;
+    c.befall(host, lin, mapPath);
+    CompileScripts(console, host).compileMap(kDir, map, c.option);
+    console.flushOutput();
+    const std::string shown = output.all();
+    EXPECT_EQ(shown.substr(shown.find("...\r\n") + 5), c.shown);
+  }
+}
+
 TEST_F(CompileScriptsTest, AKeyNotedBetweenTwoScriptsNamesTheOneThatEndedLast) {
   // The key comes once the BSP script has ended, while the tool looks for the leak file.
   host.onLookUp = [&](const std::string&) { host.keyNoted = true; };

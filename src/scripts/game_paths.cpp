@@ -1,5 +1,6 @@
 #include "scripts/game_paths.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -13,6 +14,13 @@ constexpr const char* kNoDirectoryAdvice =
     "; no Quake III Arena directory is set: start the tool again and choose 2 to enter it.\n";
 constexpr const char* kMapExtension = ".map";
 constexpr const char* kQuake = "quake";
+// The game ends a word at a byte above 0x7F, and its server info refuses a ";": "Note: ...:
+// rename ", the map file, " to ", the file with each such byte "_", kNameNoteEnd.
+constexpr const char* kNameNoteStart =
+    "Note: the game cannot load a map whose name holds \";\" or a character outside ASCII: "
+    "rename ";
+constexpr const char* kNameNoteMiddle = " to ";
+constexpr const char* kNameNoteEnd = " and compile it again.\n";
 
 char lowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -80,6 +88,22 @@ std::string mapFile(const std::string& mapName) {
 std::string mapStem(const std::string& mapName) {
   const std::string file = mapFile(mapName);
   return file.substr(0, file.size() - std::strlen(kMapExtension));
+}
+
+std::string gameMapName(const std::string& mapName) {
+  std::string name = mapStem(mapName);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+std::string unloadableNameNote(const std::string& mapName) {
+  const std::string file = mapFile(mapName);
+  std::string renamed = file;
+  for (char& c : renamed) {
+    if (c == ';' || static_cast<unsigned char>(c) > 0x7F) c = '_';
+  }
+  if (renamed == file) return {};
+  return kNameNoteStart + file + kNameNoteMiddle + renamed + kNameNoteEnd;
 }
 
 QuakeRule judgeQuakeRule(const std::string& gameDir, const std::string& mapName) {

@@ -3,7 +3,10 @@
 #include <string>
 
 // Paths inside the Quake III Arena directory, as the scripts name them.
+constexpr const char* kToolsFolder = "\\tools";
 constexpr const char* kCompilerPath = "\\tools\\q3map.exe";
+// q3map2 as it comes, beside the name the scripts run.
+constexpr const char* kQ3map2Path = "\\tools\\q3map2.exe";
 constexpr const char* kModFolder = "korvadune";
 constexpr const char* kMapsFolder = "\\korvadune\\maps\\";
 constexpr const char* kGamePath = "\\quake3.exe";
@@ -25,6 +28,14 @@ std::string mapFile(const std::string& mapName);
 // The map file less its ".map", as the map compilers name what they write: "box" for "box.map",
 // "ctf.1" for "ctf.1".
 std::string mapStem(const std::string& mapName);
+
+// The map's stem as the game is given it: every "\\" a "/", since the game takes a backslash in a
+// map's name for a separator of its server info, and loses the name there.
+std::string gameMapName(const std::string& mapName);
+
+// Says that the game cannot load a map whose stem holds ";" or a byte above 0x7F, and what to
+// rename the map file to; empty when the game can load it.
+std::string unloadableNameNote(const std::string& mapName);
 
 // How id's map compiler fares with `gameDir`: it takes the folder whose name holds the last
 // "quake" (any case) of the map's path for the Quake III Arena directory, so that must be the

@@ -138,6 +138,38 @@ TEST(GamePaths, ADirectoryFromNoRootIsRelative) {
   }
 }
 
+TEST(GamePaths, TheGameIsToldOfANameItCannotLoad) {
+  const std::string start =
+      "Note: the game cannot load a map whose name holds \";\" or a character outside ASCII: "
+      "rename ";
+  struct Case {
+    const char* map;
+    const char* renamed;  // null: the game loads it
+  };
+  const Case cases[] = {
+      // One byte in the console's code page, or two in UTF-8: each becomes "_".
+      {"caf\x82", "caf_.map"}, {"caf\xC3\xA9.map", "caf__.map"},
+      {"a;b", "a_b.map"},      {R"(wip\v1;2\box)", R"(wip\v1_2\box.map)"},
+      {"\xFF\x80", "__.map"},  {"box%&.1/a_b.map", nullptr},
+      {"box\x7F", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.map);
+    const std::string note = unloadableNameNote(c.map);
+    if (c.renamed == nullptr) {
+      EXPECT_EQ(note, "");
+    } else {
+      EXPECT_EQ(note, start + mapFile(c.map) + " to " + c.renamed + " and compile it again.\n");
+    }
+  }
+}
+
+TEST(GamePaths, TheGameIsGivenTheStemWithSlashes) {
+  EXPECT_EQ(gameMapName(R"(wip\v2\box.map)"), "wip/v2/box");
+  EXPECT_EQ(gameMapName("wip/box"), "wip/box");
+  EXPECT_EQ(gameMapName("ctf.1"), "ctf.1");
+}
+
 TEST(GamePaths, TheAdviceNamesTheDirectoryOrSaysThatNoneIsSet) {
   EXPECT_EQ(
       missingProgramAdvice("There is no map compiler at ", R"(C:\Q3\tools\q3map.exe)", R"(C:\Q3\)"),

@@ -30,6 +30,15 @@ constexpr const char* kCannotRunStart = "Cannot run the map: ";
 constexpr const char* kInUse =
     "Cannot run the map: runmap.bat is in use by a game started from this folder; quit that game "
     "first.\n";
+// After a compile that did not complete, the game finds an older .bsp or none: "Note: this
+// compile of ", the map, kEarlierMiddle, the .bsp, kEarlierEnd; or kNoBspStart, the .bsp,
+// kNoBspEnd.
+constexpr const char* kEarlierStart = "Note: this compile of ";
+constexpr const char* kEarlierMiddle = " did not complete, so the game starts on the ";
+constexpr const char* kEarlierEnd = " of an earlier one.\n";
+constexpr const char* kNoBspStart = "Note: there is no ";
+constexpr const char* kNoBspEnd = ", so the game will not find the map.\n";
+constexpr const char* kBspExtension = ".bsp";
 // A run that could not start is told. The game's exit code alone says nothing, since a player
 // quitting is its normal end.
 constexpr const char* kNoInterpreter =
@@ -46,7 +55,8 @@ constexpr const char* kGameByAnotherName =
 
 LaunchScript::LaunchScript(Console& console, ScriptHost& host) : console_(console), host_(host) {}
 
-void LaunchScript::launchMap(const std::string& gameDir, const std::string& mapName) {
+void LaunchScript::launchMap(const std::string& gameDir, const std::string& mapName,
+                             bool compileCompleted) {
   if (breaksQuoting(gameDir, mapName)) {
     console_.print(kCannotRun);
     return;
@@ -62,7 +72,7 @@ void LaunchScript::launchMap(const std::string& gameDir, const std::string& mapN
   text += "\"" + escapeForScript(gamePath) + "\"";
   text += kGameArguments;
   // The game looks for maps/<stem>.bsp, which is what the map compiler wrote.
-  text += "\"" + escapeForScript(mapStem(mapName)) + "\"";
+  text += "\"" + escapeForScript(gameMapName(mapName)) + "\"";
   if (const int error = host_.writeScript(kFileName, text); error != 0) {
     console_.print(kCannotRunStart);
     console_.print(kFileName);
@@ -70,6 +80,7 @@ void LaunchScript::launchMap(const std::string& gameDir, const std::string& mapN
     console_.print(".\n");
     return;
   }
+  if (!compileCompleted) noteWhatTheGameFinds(gameDir, mapName);
   // Compared as folders on disk, not as text: case, links and short names make no difference.
   // Without a game in the directory the launch fails wherever it starts, and the line after the
   // run says why.
@@ -90,5 +101,20 @@ void LaunchScript::launchMap(const std::string& gameDir, const std::string& mapN
     } else {
       console_.print(missingProgramAdvice(kNoGame, gamePath, gameDir));
     }
+  }
+}
+
+void LaunchScript::noteWhatTheGameFinds(const std::string& gameDir, const std::string& mapName) {
+  const std::string bsp = mapStem(mapName) + kBspExtension;
+  // As for the programs, only what the system can tell is told.
+  switch (host_.lookUp(inGameDir(gameDir, kMapsFolder) + bsp)) {
+    case PathState::kFile:
+      console_.print(kEarlierStart + mapName + kEarlierMiddle + bsp + kEarlierEnd);
+      break;
+    case PathState::kMissing:
+      console_.print(kNoBspStart + bsp + kNoBspEnd);
+      break;
+    case PathState::kUnknown:
+      break;
   }
 }

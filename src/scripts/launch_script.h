@@ -10,11 +10,14 @@ class LaunchScript {
  public:
   LaunchScript(Console& console, ScriptHost& host);
 
-  // Notes it first when the folder the game would start in is not `gameDir`. Reports only what
-  // keeps the game from starting; a launch never fails the run.
-  void launchMap(const std::string& gameDir, const std::string& mapName);
+  // Notes it first when the compile before it did not complete, and so the game starts on an
+  // older .bsp or on none, and when the folder the game would start in is not `gameDir`. Reports
+  // only what keeps the game from starting; a launch never fails the run.
+  void launchMap(const std::string& gameDir, const std::string& mapName, bool compileCompleted);
 
  private:
+  void noteWhatTheGameFinds(const std::string& gameDir, const std::string& mapName);
+
   Console& console_;
   ScriptHost& host_;
 };

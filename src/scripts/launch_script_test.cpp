@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -33,7 +34,7 @@ class LaunchScriptTest : public ::testing::Test {
 };
 
 TEST_F(LaunchScriptTest, WritesRunmapThenRunsItAndPrintsNothing) {
-  launch.launchMap(R"(C:\Quake III Arena)", "mymap");
+  launch.launchMap(R"(C:\Quake III Arena)", "mymap", true);
 
   EXPECT_EQ(host.files["runmap.bat"],
             "cd..\ncd..\n"
@@ -50,7 +51,7 @@ TEST_F(LaunchScriptTest, WritesRunmapThenRunsItAndPrintsNothing) {
 TEST_F(LaunchScriptTest, LengthFollowsDirectoryAndMapLengths) {
   const std::string dir = R"(D:\games\q3)";
   const std::string map = "dm17-remix";
-  launch.launchMap(dir, map);
+  launch.launchMap(dir, map, true);
   // 92 + G + M on disk, where each of the two line feeds takes two bytes.
   EXPECT_EQ(host.files["runmap.bat"].size() + 2, 92 + dir.size() + map.size());
 }
@@ -58,7 +59,7 @@ TEST_F(LaunchScriptTest, LengthFollowsDirectoryAndMapLengths) {
 TEST_F(LaunchScriptTest, RunmapThatCannotBeWrittenIsNotRun) {
   host.files["runmap.bat"] = "old";
   host.unwritable["runmap.bat"] = EROFS;
-  launch.launchMap(R"(C:\Q3)", "mymap");
+  launch.launchMap(R"(C:\Q3)", "mymap", true);
   EXPECT_TRUE(host.runs.empty());
   EXPECT_EQ(shown(),
             "Cannot run the map: runmap.bat could not be written: Read-only file system.\r\n");
@@ -67,7 +68,7 @@ TEST_F(LaunchScriptTest, RunmapThatCannotBeWrittenIsNotRun) {
 TEST_F(LaunchScriptTest, RunmapThatAGameOfAnotherRunHoldsIsNotWritten) {
   host.files["runmap.bat"] = "another run's";
   host.heldElsewhere.insert("runmap.bat");
-  launch.launchMap(R"(C:\Q3)", "mymap");
+  launch.launchMap(R"(C:\Q3)", "mymap", true);
   EXPECT_EQ(host.events, std::vector<std::string>{"hold runmap.bat"});
   EXPECT_EQ(host.files["runmap.bat"], "another run's");
   EXPECT_EQ(shown(),
@@ -77,16 +78,58 @@ TEST_F(LaunchScriptTest, RunmapThatAGameOfAnotherRunHoldsIsNotWritten) {
 
 TEST_F(LaunchScriptTest, RunmapThatTheSystemCannotHoldRunsAsWithoutAHold) {
   host.unholdable.insert("runmap.bat");
-  launch.launchMap(R"(C:\Q3)", "mymap");
+  launch.launchMap(R"(C:\Q3)", "mymap", true);
   EXPECT_EQ(host.events, (std::vector<std::string>{"hold runmap.bat", "write runmap.bat",
                                                    "begin step", "run runmap.bat", "end step"}));
   EXPECT_EQ(shown(), "");
 }
 
+TEST_F(LaunchScriptTest, AfterACompileThatDidNotCompleteTheBspTheGameFindsIsTold) {
+  const std::string bsp = R"(C:\Q3\korvadune\maps\wip\box.bsp)";
+  const std::string placement =
+      "Note: the game starts two folders up from here, which is not the Quake III Arena "
+      "directory; start this tool in its korvadune\\maps folder so that the game finds its "
+      "data.\r\n";
+  struct Case {
+    PathState state;
+    std::string told;
+  };
+  const Case cases[] = {
+      {PathState::kFile,
+       "Note: this compile of wip\\box.map did not complete, so the game starts on the "
+       "wip\\box.bsp of an earlier one.\r\n"},
+      {PathState::kMissing,
+       "Note: there is no wip\\box.bsp, so the game will not find the map.\r\n"},
+      // What the system cannot tell claims nothing.
+      {PathState::kUnknown, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.state));
+    host = FakeScriptHost();
+    output.writes.clear();
+    host.paths[bsp] = c.state;
+    host.folders = {{"../..", FolderId{1, 1}}, {R"(C:\Q3)", FolderId{1, 2}}};
+    std::string shownAtRun;
+    host.onRun = [&](const std::string&) { shownAtRun = shown(); };
+
+    launch.launchMap(R"(C:\Q3)", R"(wip\box.map)", false);
+
+    // Before anything else the launch prints, and before the game starts.
+    EXPECT_EQ(shownAtRun, c.told + placement);
+    EXPECT_EQ(host.runs.size(), 1U);
+    // After a compile that completed, it is not looked for.
+    host.lookedUp.clear();
+    output.writes.clear();
+    launch.launchMap(R"(C:\Q3)", R"(wip\box.map)", true);
+    EXPECT_EQ(shown(), placement);
+    EXPECT_EQ(std::count(host.lookedUp.begin(), host.lookedUp.end(), bsp), 0);
+  }
+}
+
 TEST_F(LaunchScriptTest, CtrlCInTheGameIsNotReported) {
   host.interruptedDuring.insert("runmap.bat");
   host.outcomes["runmap.bat"] = {RunOutcome::Ending::kSignalled, 2};
-  launch.launchMap(R"(C:\Q3)", "mymap");
+  launch.launchMap(R"(C:\Q3)", "mymap", true);
   EXPECT_EQ(host.runs.size(), 1u);
   EXPECT_EQ(shown(), "");
 }
@@ -96,11 +139,11 @@ TEST_F(LaunchScriptTest, OnlyAnInterpreterThatCannotStartIsReported) {
   for (const RunOutcome outcome : {RunOutcome{RunOutcome::Ending::kExited, 1},
                                    RunOutcome{RunOutcome::Ending::kSignalled, 15}}) {
     host.outcomes["runmap.bat"] = outcome;
-    launch.launchMap(R"(C:\Q3)", "mymap");
+    launch.launchMap(R"(C:\Q3)", "mymap", true);
   }
   EXPECT_EQ(shown(), "");
   host.outcomes["runmap.bat"] = {RunOutcome::Ending::kNoInterpreter, 0};
-  launch.launchMap(R"(C:\Q3)", "mymap");
+  launch.launchMap(R"(C:\Q3)", "mymap", true);
   EXPECT_EQ(shown(),
             "Cannot run the map: no command interpreter could be started to run runmap.bat.\r\n");
   EXPECT_EQ(host.runs.size(), 3u);
@@ -137,7 +180,7 @@ TEST_F(LaunchScriptTest, NotesWhenTheGameWouldStartOutsideTheGameDirectory) {
     std::string shownAtRun;
     host.onRun = [&](const std::string&) { shownAtRun = output.all(); };
 
-    launch.launchMap(R"(C:\100% Q3)", "mymap");
+    launch.launchMap(R"(C:\100% Q3)", "mymap", true);
 
     EXPECT_EQ(host.runs.size(), 1u);
     EXPECT_EQ(shownAtRun, c.noted ? note : "");
@@ -159,7 +202,7 @@ TEST_F(LaunchScriptTest, NoPlacementNoteWhenTheDirectoryHasNoGame) {
     host.paths[game] = state;
     host.outcomes["runmap.bat"] = {RunOutcome::Ending::kExited, 9009};
 
-    launch.launchMap(R"(C:\Q3\maps)", "mymap");
+    launch.launchMap(R"(C:\Q3\maps)", "mymap", true);
 
     EXPECT_EQ(shown().find("Note: the game starts two folders up"), noted ? 0 : std::string::npos);
     EXPECT_EQ(shown().find("The map did not run: there is no game at "),
@@ -172,8 +215,8 @@ TEST_F(LaunchScriptTest, NoNoteWhenRunmapDoesNotRun) {
   host.folders[R"(C:\Q3)"] = FolderId{1, 2};
   host.folders[R"(C:\Q3" & x)"] = FolderId{1, 2};
   host.unwritable["runmap.bat"] = EACCES;
-  launch.launchMap(R"(C:\Q3)", "mymap");
-  launch.launchMap(R"(C:\Q3" & x)", "mymap");
+  launch.launchMap(R"(C:\Q3)", "mymap", true);
+  launch.launchMap(R"(C:\Q3" & x)", "mymap", true);
   EXPECT_EQ(shown(),
             "Cannot run the map: runmap.bat could not be written: Permission denied.\r\n"
             "Cannot run the map: a map name or Quake III Arena directory may not contain a double "
@@ -181,14 +224,14 @@ TEST_F(LaunchScriptTest, NoNoteWhenRunmapDoesNotRun) {
 }
 
 TEST_F(LaunchScriptTest, PercentIsDoubled) {
-  launch.launchMap(R"(C:\100% Q3)", "50%off");
+  launch.launchMap(R"(C:\100% Q3)", "50%off", true);
   EXPECT_EQ(host.files["runmap.bat"],
             "cd..\ncd..\n"
             R"("C:\100%% Q3\quake3.exe" +set sv_pure 0 +set fs_game korvadune )"
             R"(+set g_gametype 0 +devmap "50%%off")");
 }
 
-TEST_F(LaunchScriptTest, TheGameIsJoinedByOneBackslashAndGetsTheMapsStem) {
+TEST_F(LaunchScriptTest, TheGameIsJoinedByOneBackslashAndGetsTheMapsStemWithSlashes) {
   struct Case {
     const char* dir;
     const char* map;
@@ -198,7 +241,10 @@ TEST_F(LaunchScriptTest, TheGameIsJoinedByOneBackslashAndGetsTheMapsStem) {
   const Case cases[] = {
       {R"(C:\Q3\)", "box.map", R"(C:\Q3\quake3.exe)", "box"},
       {R"(C:\Q3\\/)", "v1.2.map", R"(C:\Q3\quake3.exe)", "v1.2"},
-      {R"(C:\)", "a.b\\c", R"(C:\quake3.exe)", "a.b\\c"},
+      // The game takes a backslash in a map's name apart in its server info, a slash not.
+      {R"(C:\)", "a.b\\c", R"(C:\quake3.exe)", "a.b/c"},
+      {R"(C:\Q3)", R"(wip\v2\box.map)", R"(C:\Q3\quake3.exe)", "wip/v2/box"},
+      {R"(C:\Q3)", "wip/box", R"(C:\Q3\quake3.exe)", "wip/box"},
       {R"(\)", "box", R"(\quake3.exe)", "box"},
       // Typed without ".map", a dot is part of the name: the map is ctf.1.bsp, not ctf.bsp.
       {R"(C:\Q3)", "ctf.1", R"(C:\Q3\quake3.exe)", "ctf.1"},
@@ -207,7 +253,7 @@ TEST_F(LaunchScriptTest, TheGameIsJoinedByOneBackslashAndGetsTheMapsStem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dir);
-    launch.launchMap(c.dir, c.map);
+    launch.launchMap(c.dir, c.map, true);
     EXPECT_EQ(host.files["runmap.bat"], std::string("cd..\ncd..\n\"") + c.game +
                                             "\" +set sv_pure 0 +set fs_game korvadune +set "
                                             "g_gametype 0 +devmap \"" +
@@ -276,7 +322,7 @@ TEST_F(LaunchScriptTest, ARunThatExitedWithACodeSaysWhenTheGameIsMissing) {
     host.paths[game] = c.game;
     host.paths[compiler] = c.compiler;
 
-    launch.launchMap(R"(C:\100% Q3\)", "mymap");
+    launch.launchMap(R"(C:\100% Q3\)", "mymap", true);
 
     // After the interpreter's output, and only on an exit code other than 0.
     EXPECT_EQ(shown(), c.told);
@@ -292,7 +338,7 @@ TEST_F(LaunchScriptTest, WithNoDirectorySetTheMissingGameSaysSo) {
   host.outcomes["runmap.bat"] = {RunOutcome::Ending::kExited, 9009};
   host.paths[R"(\quake3.exe)"] = PathState::kMissing;
   host.paths[R"(\tools\q3map.exe)"] = PathState::kFile;
-  launch.launchMap("", "mymap");
+  launch.launchMap("", "mymap", true);
   EXPECT_EQ(
       shown(),
       "The map did not run: there is no game at \\quake3.exe; no Quake III Arena directory is "
@@ -300,8 +346,8 @@ TEST_F(LaunchScriptTest, WithNoDirectorySetTheMissingGameSaysSo) {
 }
 
 TEST_F(LaunchScriptTest, DoubleQuoteInDirectoryOrMapWritesAndRunsNothing) {
-  launch.launchMap(R"(C:\Q3" & del x & ")", "mymap");
-  launch.launchMap(R"(C:\Q3)", "my\"map");
+  launch.launchMap(R"(C:\Q3" & del x & ")", "mymap", true);
+  launch.launchMap(R"(C:\Q3)", "my\"map", true);
   EXPECT_TRUE(host.events.empty());
   const std::string line =
       "Cannot run the map: a map name or Quake III Arena directory may not contain a double "

@@ -34,6 +34,8 @@ constexpr std::array<StageSwitches, 5> kSwitches{{
 // The interpreter's own code for a missing program (9009 on Windows) does not tell the author
 // that the directory is wrong.
 constexpr const char* kNoCompiler = "There is no map compiler at ";
+// q3map2 copied in by its own name: kNoCompiler, the compiler's path, kQ3map2Beside.
+constexpr const char* kQ3map2Beside = ", but q3map2.exe is beside it: copy it as q3map.exe.\n";
 // The compiler says only that it cannot open the map: "There is no map at ", the map's path,
 // kNoMapMiddle, the game's folder, kNoMapEnd.
 constexpr const char* kNoMap = "There is no map at ";
@@ -102,7 +104,12 @@ std::vector<std::string> MapCompiler::commandLine(Stage stage) const {
 
 std::string MapCompiler::explainFailure(PathLookup& paths, Stage stage) const {
   const PathState compiler = paths.lookUp(path_);
-  if (compiler == PathState::kMissing) return missingProgramAdvice(kNoCompiler, path_, gameDir_);
+  if (compiler == PathState::kMissing) {
+    if (paths.lookUp(inGameDir(gameDir_, kQ3map2Path)) == PathState::kFile) {
+      return kNoCompiler + path_ + kQ3map2Beside;
+    }
+    return missingProgramAdvice(kNoCompiler, path_, gameDir_);
+  }
   if (paths.lookUp(mapPath_) == PathState::kMissing) {
     return kNoMap + mapPath_ + kNoMapMiddle + gameFolder(gameDir_) + kNoMapEnd;
   }

@@ -148,4 +148,29 @@ TEST(MapCompiler, AFailedStageIsExplainedByTheFirstCauseTheSystemCanTell) {
   }
 }
 
+TEST(MapCompiler, AMissingCompilerWithQ3map2BesideItSaysToCopyIt) {
+  const std::string compiler = kQ3a + R"(\tools\q3map.exe)";
+  const std::string q3map2 = kQ3a + R"(\tools\q3map2.exe)";
+  const std::string beside = "There is no map compiler at " + compiler +
+                             ", but q3map2.exe is beside it: copy it as q3map.exe.\n";
+  const std::string noCompiler = "There is no map compiler at " + compiler + "; if " + kQ3a +
+                                 " is not your Quake III Arena directory, start the tool again "
+                                 "and choose 2 to change it.\n";
+  struct Case {
+    PathState q3map2;
+    const std::string& told;
+  };
+  // A folder by that name is no compiler; what the system cannot tell claims nothing.
+  const Case cases[] = {{PathState::kFile, beside},
+                        {PathState::kMissing, noCompiler},
+                        {PathState::kUnknown, noCompiler}};
+  for (const Case& c : cases) {
+    FakeScriptHost host;
+    host.paths[compiler] = PathState::kMissing;
+    host.paths[q3map2] = c.q3map2;
+    EXPECT_EQ(MapCompiler(kQ3a, "box", false).explainFailure(host, Stage::kVis), c.told);
+    EXPECT_EQ(host.lookedUp, (std::vector<std::string>{compiler, q3map2}));
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "settings/game_dir_store.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/console.h"
 #include "scripts/game_paths.h"
@@ -13,11 +14,16 @@ constexpr const char* kFirstRunMessage =
     "\nThis is your first time running the Vantorm Map Compiler.\n";
 constexpr const char* kDirectoryRequest = "Please enter your Quake III Arena directory.\n";
 constexpr const char* kDirectoryPrompt = "Directory: ";
-constexpr const char* kNotStored = "The directory could not be stored in zelkdir.dat.\n";
+// "...: ", the system's reason, ".\n".
+constexpr const char* kNotStored = "The directory could not be stored in zelkdir.dat: ";
 // A mistyped directory would surface only at the first compile, as the interpreter's exit code.
 constexpr const char* kNoCompilerStart = "Note: there is no tools\\q3map.exe in ";
 constexpr const char* kNoCompilerEnd =
     "; if that is not your Quake III Arena directory, choose 2 to change it.\n";
+// q3map2 copied in by its own name: "Note: ", the tools folder, kQ3map2Only.
+constexpr const char* kQ3map2Only =
+    " holds q3map2.exe but no q3map.exe, the name the compile runs: copy q3map2.exe as q3map.exe "
+    "in that folder.\n";
 // The compile scripts find a relative directory from here, but runmap.bat from two folders up:
 // "Note: ", the directory, kRelativeEnd.
 constexpr const char* kNotePrefix = "Note: ";
@@ -103,7 +109,13 @@ void GameDirStore::checkDirectory(const std::string& directory) {
     console_.print(kNotePrefix);
     console_.print(directory);
     console_.print(kRelativeEnd);
-  } else if (paths_.lookUp(inGameDir(directory, kCompilerPath)) == PathState::kMissing) {
+  } else if (paths_.lookUp(inGameDir(directory, kCompilerPath)) != PathState::kMissing) {
+    return;
+  } else if (paths_.lookUp(inGameDir(directory, kQ3map2Path)) == PathState::kFile) {
+    console_.print(kNotePrefix);
+    console_.print(inGameDir(directory, kToolsFolder));
+    console_.print(kQ3map2Only);
+  } else {
     console_.print(kNoCompilerStart);
     console_.print(directory);
     console_.print(kNoCompilerEnd);
@@ -119,7 +131,11 @@ void GameDirStore::store(std::string line, std::string& gameDir) {
   gameDir = line;
   encodeDirectory(gameDir);
   // The typed directory still serves this run.
-  if (!file_.replace(gameDir)) console_.print(kNotStored);
+  if (const int error = file_.replace(gameDir); error != 0) {
+    console_.print(kNotStored);
+    console_.print(std::strerror(error));
+    console_.print(".\n");
+  }
   // Checked as the directory will be read back, "*" as a space.
   decodeDirectory(line);
   checkDirectory(line);

@@ -168,8 +168,9 @@ TEST_F(GameDirStoreTest, UnreadableFileIsReportedWithItsError) {
 }
 
 TEST_F(GameDirStoreTest, ADirectoryThatCannotBeStoredIsSaidAndStillUsed) {
-  const std::string notStored = "The directory could not be stored in zelkdir.dat.\r\n";
-  file_.writerFails = true;
+  const std::string notStored =
+      "The directory could not be stored in zelkdir.dat: Permission denied.\r\n";
+  file_.writerError = EACCES;
   // First run: the message follows the dialogue's last read, before the action menu's number.
   type("C:\\Program Files\\Q3\n1\n2\nD:\\q3\n");
   startUp();
@@ -227,8 +228,49 @@ TEST(GameDirStoreNote, ATypedDirectoryWithoutTheMapCompilerIsNoted) {
               "\r\nThis is your first time running the Vantorm Map Compiler.\r\n"
               "Please enter your Quake III Arena directory.\r\nDirectory: " +
                   told + "Please enter your Quake III Arena directory.\r\nDirectory: " + told);
-    EXPECT_EQ(paths.lookedUp, std::vector<std::string>(2, compiler));
+    // q3map2 by its own name only where the compiler is missing.
+    std::vector<std::string> lookedUp{compiler};
+    if (c.state == PathState::kMissing) lookedUp.emplace_back(R"(D:\Q3 Game\tools\q3map2.exe)");
+    const std::vector<std::string> once = lookedUp;
+    lookedUp.insert(lookedUp.end(), once.begin(), once.end());
+    EXPECT_EQ(paths.lookedUp, lookedUp);
     EXPECT_EQ(*file.content, "D:\\Q3*Game\\");
+  }
+}
+
+TEST(GameDirStoreNote, Q3map2ByItsOwnNameIsNotedInPlaceOfTheMissingCompiler) {
+  const std::string q3map2Note =
+      "Note: D:\\Q3\\tools holds q3map2.exe but no q3map.exe, the name the compile runs: copy "
+      "q3map2.exe as q3map.exe in that folder.\r\n";
+  const std::string noCompiler =
+      "Note: there is no tools\\q3map.exe in D:\\Q3\\/; if that is not your Quake III Arena "
+      "directory, choose 2 to change it.\r\n";
+  struct Case {
+    PathState compiler;
+    PathState q3map2;
+    std::string told;
+  };
+  const Case cases[] = {
+      {PathState::kMissing, PathState::kFile, q3map2Note},
+      // A folder of that name is no q3map2; what the system cannot tell claims nothing.
+      {PathState::kMissing, PathState::kMissing, noCompiler},
+      {PathState::kMissing, PathState::kUnknown, noCompiler},
+      // Both there: the compile runs q3map.exe.
+      {PathState::kFile, PathState::kFile, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.compiler) * 10 + static_cast<int>(c.q3map2));
+    FakeInput in = FakeInput::stream("");
+    FakeOutput out;
+    Console console(in, out);
+    FakeSettingsFile file;
+    FakeScriptHost paths;
+    // The trailing separators go; the folder is named as the scripts join it.
+    paths.paths[R"(D:\Q3\tools\q3map.exe)"] = c.compiler;
+    paths.paths[R"(D:\Q3\tools\q3map2.exe)"] = c.q3map2;
+    GameDirStore(console, file, paths).checkDirectory(R"(D:\Q3\/)");
+    console.flushOutput();
+    EXPECT_EQ(out.all(), c.told);
   }
 }
 
@@ -274,14 +316,14 @@ TEST(GameDirStoreNote, ARelativeDirectoryIsNotedInPlaceOfTheOthersAndStoredAsTyp
 
 TEST_F(GameDirStoreTest, TheNoteFollowsTheNotStoredLineAndOnlyATypedDirectoryIsLookedFor) {
   paths_.paths[R"(C:\q3\tools\q3map.exe)"] = PathState::kMissing;
-  file_.writerFails = true;
+  file_.writerError = EACCES;
   type("C:\\q3\n");
   startUp();
   console_.flushOutput();
   EXPECT_EQ(out_.all(),
             "\r\nThis is your first time running the Vantorm Map Compiler.\r\n"
             "Please enter your Quake III Arena directory.\r\nDirectory: "
-            "The directory could not be stored in zelkdir.dat.\r\n"
+            "The directory could not be stored in zelkdir.dat: Permission denied.\r\n"
             "Note: there is no tools\\q3map.exe in C:\\q3; if that is not your Quake III Arena "
             "directory, choose 2 to change it.\r\n");
 
@@ -356,8 +398,9 @@ TEST(GameDirStoreQuotes, ATypedDirectoryLosesItsDoubleQuotesAndOuterBlanksBefore
                                    "; if that is not your Quake III Arena directory, choose 2 to "
                                    "change it.\r\n";
       EXPECT_EQ(out.all().substr(out.all().size() - told.size()), told);
-      EXPECT_EQ(paths.lookedUp, *c.gameDir == '\0' ? std::vector<std::string>{}
-                                                   : std::vector<std::string>{compiler});
+      const std::string q3map2 = std::string(c.gameDir) + R"(\tools\q3map2.exe)";
+      const std::vector<std::string> lookedUp{compiler, q3map2};
+      EXPECT_EQ(paths.lookedUp, *c.gameDir == '\0' ? std::vector<std::string>{} : lookedUp);
     }
   }
 }

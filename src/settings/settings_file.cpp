@@ -49,15 +49,21 @@ std::string DiskSettingsFile::readRest(std::size_t limit) {
   return text;
 }
 
-bool DiskSettingsFile::replace(std::string_view text) {
+int DiskSettingsFile::replace(std::string_view text) {
   const int fd = open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kOpenMode, kNewFileRights);
-  if (fd < 0) return false;
+  if (fd < 0) return errno;
+  int error = 0;
   while (!text.empty()) {
     const auto n = write(fd, text.data(), static_cast<unsigned>(text.size()));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      // A write that takes nothing without saying why still failed.
+      error = n < 0 ? errno : EIO;
+      break;
+    }
     text.remove_prefix(static_cast<std::size_t>(n));
   }
-  const bool closed = close(fd) == 0;
-  return text.empty() && closed;
+  // A full disk often shows only here.
+  if (close(fd) != 0 && error == 0) error = errno;
+  return error;
 }

@@ -15,9 +15,9 @@ class SettingsFile {
   virtual int openReader() = 0;
   // What the reader has not read yet, at most `limit` bytes; empty when nothing can be read.
   virtual std::string readRest(std::size_t limit) = 0;
-  // Creates or empties the file, writes `text` unchanged and closes it. True when the open, every
-  // write and the close succeeded.
-  virtual bool replace(std::string_view text) = 0;
+  // Creates or empties the file, writes `text` unchanged and closes it. 0 when the open, every
+  // write and the close succeeded, else the system's error number.
+  virtual int replace(std::string_view text) = 0;
 };
 
 // The settings file of the working directory, by its bare name.
@@ -31,7 +31,7 @@ class DiskSettingsFile final : public SettingsFile {
   bool createExclusive() override;
   int openReader() override;
   std::string readRest(std::size_t limit) override;
-  bool replace(std::string_view text) override;
+  int replace(std::string_view text) override;
 
  private:
   std::string name_;

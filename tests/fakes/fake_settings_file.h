@@ -26,17 +26,17 @@ class FakeSettingsFile final : public SettingsFile {
     readOffset += rest.size();
     return rest;
   }
-  bool replace(std::string_view text) override {
+  int replace(std::string_view text) override {
     ++writes;
-    if (writerFails) return false;
+    if (writerError != 0) return writerError;
     content = std::string(text);
-    return true;
+    return 0;
   }
 
   std::optional<std::string> content;
   bool probeFails = false;
   int readerError = 0;  // the error number that opening the reader gives
-  bool writerFails = false;
+  int writerError = 0;  // the error number that replacing the content gives
   bool readerOpen = false;
   std::size_t readOffset = 0;
   int writes = 0;

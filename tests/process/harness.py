@@ -10,9 +10,9 @@ import unittest
 
 # The texts live in one module for both test folders; re-exported for the tests here.
 from dialogue_texts import (ACTION_MENU, ACTION_NOT_VALID, CHANGE_DIR, COMPILE_MENU,  # noqa: F401
-                            FIRST_RUN, MAP_NAME_TOO_LONG, MAP_PROMPT, NO_DIRECTORY, NOT_STORED,
+                            FIRST_RUN, MAP_NAME_TOO_LONG, MAP_PROMPT, NO_DIRECTORY,
                             QUIT_NOT_VALID, QUIT_QUESTION, RUN_NOT_VALID, RUN_QUESTION, SELECTED,
-                            crlf, finished, no_compiler_note)
+                            crlf, finished, no_compiler_note, not_stored)
 from terminal_screen import TerminalScreen
 
 EXE = os.environ.get("VMC_EXE", "")

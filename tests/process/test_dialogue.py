@@ -5,9 +5,9 @@ import os
 import unittest
 
 from harness import (ACTION_MENU, ACTION_NOT_VALID, CHANGE_DIR, COMPILE_MENU, FIRST_RUN,
-                     MAP_NAME_TOO_LONG, MAP_PROMPT, NOT_STORED, QUIT_NOT_VALID, QUIT_QUESTION,
+                     MAP_NAME_TOO_LONG, MAP_PROMPT, QUIT_NOT_VALID, QUIT_QUESTION,
                      NO_DIRECTORY, RUN_NOT_VALID, RUN_QUESTION, ToolTestCase, bsp_done, crlf,
-                     no_compiler_note)
+                     no_compiler_note, not_stored)
 from dialogue_texts import relative_note
 
 # A map prompt answered: the word is followed by a line end of the tool's own.
@@ -43,7 +43,7 @@ class StartUp(ToolTestCase):
         self.hold_compiler("D:\\Q3 Dir")
         out = self.run_tool(b"2\nD:\\Q3 Dir\n1\nmymap\n1\nn\ny\n")
         self.assertEqual(out, crlf(relative_note("Linux") + ACTION_MENU + CHANGE_DIR
-                                   + "The directory could not be stored in zelkdir.dat.\n"
+                                   + not_stored("Permission denied")
                                    + ACTION_MENU + MAP_ANSWERED + COMPILE_MENU + PRESET_1
                                    + RUN_QUESTION + "\n" + QUIT_QUESTION))
         self.assertEqual(self.read("zelkcbsp.bat"),
@@ -113,7 +113,8 @@ class TypedDirectory(ToolTestCase):
     def test_the_note_follows_the_line_that_the_directory_was_not_stored(self):
         os.symlink("/proc/sys/kernel/ostype", self.path("zelkdir.dat"))
         out = self.run_tool(b"2\nD:\\Q3 Dir\n1\nmymap\n0\n")
-        self.assertEqual(out, crlf(relative_note("Linux") + ACTION_MENU + CHANGE_DIR + NOT_STORED
+        self.assertEqual(out, crlf(relative_note("Linux") + ACTION_MENU + CHANGE_DIR
+                                   + not_stored("Permission denied")
                                    + no_compiler_note("D:\\Q3 Dir") + ACTION_MENU
                                    + MAP_ANSWERED + COMPILE_MENU))
 

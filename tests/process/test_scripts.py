@@ -341,7 +341,7 @@ class ScriptsTest(ScriptsFixture):
                     ACTION_MENU + MAP_PROMPT + COMPILE_MENU + SELECTION_4
                     + b"\r\nCompiling mymap stopped: no command interpreter could be started to run"
                     b" zelkcbsp.bat.\r\n\r\n"
-                    + RUN_QUESTION
+                    + RUN_QUESTION + crlf(texts.no_bsp("mymap.bsp"))
                     + b"Cannot run the map: no command interpreter could be started to run"
                     b" runmap.bat.\r\n"
                     + QUIT_QUESTION,
@@ -446,8 +446,10 @@ class ScriptsTest(ScriptsFixture):
                 out = self.run_tool(b"1\nmymap\n1\ny\ny\n", cwd=cwd, status=status)
 
                 launch = out[out.index(RUN_QUESTION) + len(RUN_QUESTION):]
-                self.assertTrue(launch.startswith((note if noted else b"") + marker(b"runmap.bat")),
-                                launch)
+                # A compile that failed is said first.
+                failed = crlf(texts.no_bsp("mymap.bsp")) if status else b""
+                self.assertTrue(launch.startswith(failed + (note if noted else b"")
+                                                  + marker(b"runmap.bat")), launch)
                 self.assertEqual(self.script_names(), [b"zelkcbsp.bat", b"runmap.bat"])
 
     def test_percent_reaches_the_programs_single(self):
@@ -662,7 +664,8 @@ class ScriptsTest(ScriptsFixture):
         out = self.run_tool(b"1\nmymap\n1\ny\ny\n", status=1)
 
         launch = out[out.index(RUN_QUESTION) + len(RUN_QUESTION):]
-        self.assertTrue(launch.startswith(marker(b"runmap.bat")), launch)
+        self.assertTrue(launch.startswith(crlf(texts.no_bsp("mymap.bsp")) + marker(b"runmap.bat")),
+                        launch)
         self.assertTrue(launch.endswith(
             crlf(texts.no_game_at(maps + "\\quake3.exe", maps)) + QUIT_QUESTION), launch)
 
