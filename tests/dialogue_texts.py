@@ -162,20 +162,30 @@ def q3map2_beside(path):
 
 
 # What the tool prints in place of the dialogue when it is given arguments.
-USAGE = ("Usage: vantorm-map-compiler [--help | --version]\n"
+USAGE = ("Usage: vantorm-map-compiler [--preset N] [--run | --no-run] MAP\n"
+         "       vantorm-map-compiler [--help | --version]\n"
          "\n"
          "Compiles Quake III Arena maps for the Vantorm modification and starts the game\n"
-         "on them, asking for everything in the console. Start it without arguments in\n"
-         "<Quake III Arena>\\korvadune\\maps, beside your .map files. It writes there:\n"
-         "  zelkdir.dat       your Quake III Arena directory\n"
+         "on them. Without arguments it asks for everything in the console: start it in\n"
+         "<Quake III Arena>\\korvadune\\maps, beside your .map files. Given MAP, a .map file\n"
+         "in such a folder (as Explorer hands a file dropped on the tool, or an editor's\n"
+         "build command), it compiles that map in the game it lies in, and asks only what\n"
+         "the options leave open. It writes into the maps folder:\n"
+         "  zelkdir.dat       your Quake III Arena directory (not with MAP)\n"
          "  zelkcbsp.bat      the BSP compile\n"
          "  zelkcfastvis.bat  the fast vis pass\n"
          "  zelkcvis.bat      the full vis pass\n"
          "  zelkclight.bat    the light pass\n"
          "  runmap.bat        starts the game on the map\n"
          "\n"
+         "  --preset N        compile with preset N, 1 to 5, without the compile menu\n"
+         "  --run             start the game when the compile completed, without asking\n"
+         "  --no-run          do not start the game, and do not ask\n"
          "  -h, --help, /?    show this text\n"
-         "  --version         show the version\n")
+         "  --version         show the version\n"
+         "\n"
+         "Exit status with MAP: 0 when the compile completed, 1 when it did not, 2 when\n"
+         "the command line is refused.\n")
 HELP_SPELLINGS = ["--help", "-h", "/?"]
 
 

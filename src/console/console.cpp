@@ -244,6 +244,15 @@ void Console::discardLine(std::size_t count) {
   if (startRead(false)) dropThroughLineFeed(count);
 }
 
+void Console::waitForLine() {
+  flushOutput();
+  if (input_ == Input::kEnded) return;
+  // Typed before the last question was asked, so no answer to this one.
+  input_ = Input::kOpen;
+  position_ = fetchedSize_;
+  dropThroughLineFeed(std::numeric_limits<std::size_t>::max());
+}
+
 void Console::dropUnreadableAnswer() {
   if (input_ != Input::kUnreadable) return;
   input_ = Input::kOpen;

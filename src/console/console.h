@@ -51,6 +51,10 @@ class Console {
   bool readLine(std::string& line, std::size_t limit);
   // Drops bytes through the next line feed, at most `count` bytes other than line feeds.
   void discardLine(std::size_t count);
+  // Drops what is left of the input fetched so far, the rest of the line answered last, and waits
+  // for the next line feed: the Enter that a reader presses when done. Nothing once the input has
+  // ended.
+  void waitForLine();
 
   // True once the input has ended or an answer was unreadable; every reader then fails at once.
   bool inputStopped() const { return input_ != Input::kOpen; }

@@ -5,77 +5,126 @@
 #include <string>
 #include <vector>
 
-#include "fakes/fake_streams.h"
-
 namespace {
 
-struct Answered {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-Answered answer(std::vector<const char*> arguments) {
-  arguments.insert(arguments.begin(), "vantorm-map-compiler");
-  FakeOutput out;
-  FakeOutput err;
-  const int exitCode =
-      answerArguments(static_cast<int>(arguments.size()), arguments.data(), out, err);
-  return {exitCode, out.all(), err.all()};
+CommandLine read(const std::vector<std::string>& texts) {
+  std::vector<Argument> arguments;
+  for (const std::string& text : texts) arguments.push_back({text});
+  return readCommandLine(arguments);
 }
 
-TEST(CommandLineTest, VersionIsOneLineWithTheProjectVersion) {
-  const Answered run = answer({"--version"});
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "vantorm-map-compiler " VMC_VERSION "\r\n");
-  EXPECT_EQ(run.err, "");
+const std::string kTryHelp = "; try vantorm-map-compiler --help\n";
+
+TEST(CommandLineTest, NoArgumentsIsTheDialogue) {
+  EXPECT_EQ(read({}).kind, CommandLine::Kind::kDialogue);
 }
 
-TEST(CommandLineTest, EachHelpSpellingPrintsTheUsageWithConsoleLineEnds) {
-  const Answered help = answer({"--help"});
-  EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.rfind("Usage: vantorm-map-compiler", 0), 0U);
-  // Every line feed comes with its CR, and only there.
-  std::string bare = help.out;
-  for (std::size_t at = bare.find("\r\n"); at != std::string::npos; at = bare.find("\r\n", at)) {
-    bare.erase(at, 2);
+TEST(CommandLineTest, VersionAndHelpAreAnsweredAlone) {
+  const CommandLine version = read({"--version"});
+  EXPECT_EQ(version.kind, CommandLine::Kind::kAnswer);
+  EXPECT_EQ(version.text, "vantorm-map-compiler " VMC_VERSION "\n");
+
+  const CommandLine help = read({"--help"});
+  EXPECT_EQ(help.kind, CommandLine::Kind::kAnswer);
+  EXPECT_EQ(help.text.rfind("Usage: vantorm-map-compiler [--preset N] [--run | --no-run] MAP\n", 0),
+            0U);
+  // One line for each option, and no line wider than a console.
+  for (const char* option : {"\n  --preset N  ", "\n  --run  ", "\n  --no-run  ",
+                             "\n  -h, --help, /?  ", "\n  --version  "}) {
+    EXPECT_NE(help.text.find(option), std::string::npos) << option;
   }
-  EXPECT_EQ(bare.find_first_of("\r\n"), std::string::npos);
-  EXPECT_EQ(help.out.substr(help.out.size() - 2), "\r\n");
+  for (std::size_t start = 0, end = 0; start < help.text.size(); start = end + 1) {
+    end = help.text.find('\n', start);
+    EXPECT_LE(end - start, 80U) << help.text.substr(start, end - start);
+  }
   for (const char* spelling : {"-h", "/?"}) {
-    const Answered other = answer({spelling});
-    EXPECT_EQ(other.exitCode, 0) << spelling;
-    EXPECT_EQ(other.out, help.out) << spelling;
-    EXPECT_EQ(other.err, "") << spelling;
+    EXPECT_EQ(read({spelling}).text, help.text) << spelling;
   }
 }
 
-TEST(CommandLineTest, AnythingElseIsRefusedOnOneLineOfTheErrorStream) {
+TEST(CommandLineTest, OptionsInAnyOrderBeforeOneMap) {
   struct Case {
-    std::vector<const char*> arguments;
-    const char* named;
+    std::vector<std::string> arguments;
+    std::int32_t preset;
+    RunChoice run;
   };
+  const std::string map = R"(C:\Games\Quake III Arena\korvadune\maps\box.map)";
   const Case cases[] = {
-      {{"--verbose"}, "--verbose"},
-      {{""}, ""},
-      {{"--HELP"}, "--HELP"},  // spelled exactly or not at all
-      {{"/h"}, "/h"},
-      {{"--version="}, "--version="},
-      {{"--help", "--version"}, "--version"},  // one answer per run
-      {{"--version", "mymap"}, "mymap"},
-      {{"mymap", "--help"}, "mymap"},  // the first one not understood
-      {{"a\nb\x1B\x7F"}, "a?b??"},     // control characters would break the line
-      {{"caf\xC3\xA9 \xE9\xFF"}, "caf\xC3\xA9 \xE9\xFF"},  // bytes above 0x7F are letters
+      {{map}, 0, RunChoice::kAsk},
+      {{"--preset", "4", map}, 4, RunChoice::kAsk},
+      {{"--run", "--preset", "1", map}, 1, RunChoice::kRun},
+      {{"--preset", "5", "--no-run", map}, 5, RunChoice::kNoRun},
+      {{"--no-run", map}, 0, RunChoice::kNoRun},
   };
   for (const Case& c : cases) {
-    const Answered run = answer(c.arguments);
-    EXPECT_EQ(run.exitCode, 2) << c.named;
-    EXPECT_EQ(run.out, "") << c.named;
-    EXPECT_EQ(run.err, std::string("vantorm-map-compiler: unexpected argument \"") + c.named +
-                           "\"; try vantorm-map-compiler --help\r\n")
-        << c.named;
+    SCOPED_TRACE(c.arguments.front());
+    const CommandLine line = read(c.arguments);
+    EXPECT_EQ(line.kind, CommandLine::Kind::kMap);
+    EXPECT_EQ(line.map, map);
+    EXPECT_EQ(line.preset, c.preset);
+    EXPECT_EQ(line.run, c.run);
   }
+  // A relative map, or one whose name looks like an answer but is not.
+  EXPECT_EQ(read({"box.map"}).map, "box.map");
+  EXPECT_EQ(read({"/home/a/korvadune/maps/box.map"}).map, "/home/a/korvadune/maps/box.map");
+}
+
+TEST(CommandLineTest, EveryOtherCommandLineIsRefusedOnOneLine) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string line;  // after "vantorm-map-compiler: "
+  };
+  const Case cases[] = {
+      {{"--verbose"}, "unexpected argument \"--verbose\"" + kTryHelp},
+      {{"--HELP"}, "unexpected argument \"--HELP\"" + kTryHelp},  // spelled exactly or not at all
+      {{"-x", "box.map"}, "unexpected argument \"-x\"" + kTryHelp},
+      {{"--version="}, "unexpected argument \"--version=\"" + kTryHelp},
+      // One answer per run; of an answer and more, the first that is more is named.
+      {{"--help", "--version"}, "unexpected argument \"--version\"" + kTryHelp},
+      {{"--version", "mymap"}, "unexpected argument \"mymap\"" + kTryHelp},
+      {{"--preset", "1", "--help", "box.map"}, "unexpected argument \"--help\"" + kTryHelp},
+      // Options come before the map, and one map only.
+      {{"box.map", "--run"}, "unexpected argument \"--run\"" + kTryHelp},
+      {{"a.map", "b.map"}, "unexpected argument \"b.map\"" + kTryHelp},
+      {{"--preset"}, "--preset takes a number from 1 to 5" + kTryHelp},
+      {{"--preset", "box.map"}, "--preset takes a number from 1 to 5" + kTryHelp},
+      {{"--preset", "0", "box.map"}, "--preset takes a number from 1 to 5" + kTryHelp},
+      {{"--preset", "6", "box.map"}, "--preset takes a number from 1 to 5" + kTryHelp},
+      {{"--preset", "04", "box.map"}, "--preset takes a number from 1 to 5" + kTryHelp},
+      {{"--preset", "1", "--preset", "1", "box.map"}, "--preset is given twice" + kTryHelp},
+      {{"--run", "--no-run", "box.map"}, "--run and --no-run cannot both be given" + kTryHelp},
+      {{"--no-run", "--run", "box.map"}, "--run and --no-run cannot both be given" + kTryHelp},
+      {{"--run", "--run", "box.map"}, "--run is given twice" + kTryHelp},
+      {{"--run"}, "no map is given" + kTryHelp},
+      {{"--preset", "3", "--no-run"}, "no map is given" + kTryHelp},
+      // Control characters would break the one line apart or act on the console; bytes above
+      // 0x7F are letters.
+      {{"-a\nb\x1B\x7F"}, "unexpected argument \"-a?b??\"" + kTryHelp},
+      {{"caf\xC3\xA9", "\xE9\xFF"}, "unexpected argument \"\xE9\xFF\"" + kTryHelp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const CommandLine line = read(c.arguments);
+    EXPECT_EQ(line.kind, CommandLine::Kind::kRefused);
+    EXPECT_EQ(line.text, "vantorm-map-compiler: " + c.line);
+  }
+}
+
+TEST(CommandLineTest, AMapTheConsolesCodePageCannotHoldIsRefused) {
+  const std::vector<Argument> arguments = {{"--preset"}, {"4"}, {"C:\\Q\xE4ke\\?.map", false}};
+  const CommandLine line = readCommandLine(arguments);
+  EXPECT_EQ(line.kind, CommandLine::Kind::kRefused);
+  EXPECT_EQ(line.text,
+            "vantorm-map-compiler: C:\\Q\xE4ke\\?.map cannot be written in the console's code "
+            "page; rename the folders or the map with letters it holds.\n");
+}
+
+TEST(CommandLineTest, AMapIsRefusedForWhatTheSystemSaysOfIt) {
+  EXPECT_EQ(refusal(MapRefusal::kNoMap, "wip\\box.map"),
+            "vantorm-map-compiler: there is no map at wip\\box.map.\n");
+  EXPECT_EQ(refusal(MapRefusal::kNotInMapsFolder, "C:\\maps\\box.map"),
+            "vantorm-map-compiler: C:\\maps\\box.map is not in the korvadune\\maps folder of a "
+            "Quake III Arena directory.\n");
 }
 
 }  // namespace

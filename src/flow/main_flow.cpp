@@ -1,9 +1,10 @@
 #include "flow/main_flow.h"
 
 #include <cstring>
-#include <limits>
 
 #include "console/console.h"
+#include "flow/questions.h"
+#include "scripts/game_paths.h"
 #include "scripts/script_host.h"
 
 namespace {
@@ -17,23 +18,8 @@ constexpr const char* kActionNotValid = "\nYour selection was not valid, please 
 constexpr const char* kMapPrompt = "\nEnter the map you wish to compile: ";
 constexpr const char* kMapNameTooLong =
     "A map name has at most 255 characters; please enter a shorter one.\n";
-// The menu's first line carries no line feed of its own; it is printed apart.
-constexpr const char* kCompileMenuTitle =
-    "\nSelect the number for the compile you wish to perform or press \"0\" to quit.";
-constexpr const char* kCompileMenu =
-    "0 - Quit\n"
-    "1 - BSP\n"
-    "2 - BSP-Fastvis\n"
-    "3 - BSP-Vis\n"
-    "4 - BSP-Vis-Light (Final compile)\n"
-    "5 - BSP-Vis-Light -extra\n"
-    "Which num?: ";
-constexpr const char* kRunQuestion = "Would you like to run your map in Vantorm? (y/n): ";
-constexpr const char* kRunNotValid = "Invaild entry! Map will not run.\n";
 constexpr const char* kQuitQuestion = "\nWould you like to quit? (y/n): ";
 constexpr const char* kQuitNotValid = "\nInvaild entry!\n";
-
-constexpr const char* kPressEnter = "Press Enter to close this window.";
 
 constexpr int kSucceeded = 0;
 constexpr int kFailed = 1;
@@ -42,21 +28,14 @@ constexpr std::int32_t kCompileAction = 1;
 constexpr std::int32_t kChangeDirAction = 2;
 constexpr std::uint32_t kLastPreset = 5;
 
-bool isYes(char answer) {
-  return answer == 'y' || answer == 'Y';
-}
-bool isNo(char answer) {
-  return answer == 'n' || answer == 'N';
-}
-
 }  // namespace
 
 MainFlow::MainFlow(Console& console, OutputStream& errors, SettingsFile& settings, ScriptHost& host)
     : console_(console),
       errors_(errors),
       store_(console, settings, host),
-      compile_(console, host),
-      launch_(console, host) {}
+      compile_(console, host, DirectorySource::kStored),
+      launch_(console, host, DirectorySource::kStored) {}
 
 int MainFlow::run() {
   keepCompiling_ = true;
@@ -89,7 +68,7 @@ void MainFlow::reportUnopenedSettings(int error) {
   // Started by a double click, the tool's window would close before the line could be read.
   if (console_.aloneOnConsole()) {
     writeTranslated(errors_, kPressEnter);
-    console_.discardLine(std::numeric_limits<std::size_t>::max());
+    console_.waitForLine();
   }
 }
 
@@ -100,7 +79,7 @@ bool MainFlow::actionMenu(bool checkStored) {
     if (checkStored) store_.checkDirectory(gameDir_);
     checkStored = false;
     std::int32_t action = 0;
-    if (!showPrompt(kActionMenu) || !console_.readNumber(action)) return false;
+    if (!showPrompt(console_, kActionMenu) || !console_.readNumber(action)) return false;
     if (action == kCompileAction) return true;
     if (action == kChangeDirAction) {
       // Its prompt would wait for an answer that can no longer come.
@@ -117,11 +96,8 @@ bool MainFlow::actionMenu(bool checkStored) {
 bool MainFlow::compileCycle() {
   if (!askMapName()) return false;
   std::int32_t option = 0;
-  if (!showPrompt(kCompileMenuTitle)) return false;
-  console_.print('\n');
-  console_.print(kCompileMenu);
   // A non-number counts as 0, which quits: nothing more is read.
-  if (!console_.readNumber(option)) return false;
+  if (!askCompileOption(console_, option)) return false;
   // Tested unsigned, so every negative number is out of range too.
   if (static_cast<std::uint32_t>(option) > kLastPreset) return true;
   if (option == 0) {
@@ -135,7 +111,7 @@ bool MainFlow::compileCycle() {
 
 bool MainFlow::askMapName() {
   for (;;) {
-    if (!showPrompt(kMapPrompt)) return false;
+    if (!showPrompt(console_, kMapPrompt)) return false;
     const Console::Word word = console_.readWord(mapName_, kMaxMapName);
     if (word == Console::Word::kNone) return false;
     console_.endLine();
@@ -145,26 +121,15 @@ bool MainFlow::askMapName() {
 }
 
 bool MainFlow::afterPreset(bool completed) {
+  bool run = false;
+  if (!askToRun(console_, run)) return false;
+  if (run) launch_.launchMap(gameDir_, mapName_, completed);
   char answer = 0;
-  if (!showPrompt(kRunQuestion) || !console_.readAnswer(answer)) return false;
-  console_.endLine();
-  if (isYes(answer)) {
-    launch_.launchMap(gameDir_, mapName_, completed);
-  } else if (!isNo(answer)) {
-    console_.print(kRunNotValid);
-  }
   for (;;) {
-    if (!showPrompt(kQuitQuestion) || !console_.readAnswer(answer)) return false;
+    if (!showPrompt(console_, kQuitQuestion) || !console_.readAnswer(answer)) return false;
     if (isYes(answer) || isNo(answer)) break;
     console_.print(kQuitNotValid);
   }
   keepCompiling_ = isNo(answer);
-  return true;
-}
-
-bool MainFlow::showPrompt(const char* prompt) {
-  // Once the input has ended no answer can come, so no prompt is shown.
-  if (console_.inputEnded()) return false;
-  console_.print(prompt);
   return true;
 }

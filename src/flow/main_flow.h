@@ -33,8 +33,6 @@ class MainFlow {
   bool askMapName();
   // `completed`: the compile before the run question completed.
   bool afterPreset(bool completed);
-  // Prints the prompt; false, printing nothing, once the input has ended.
-  bool showPrompt(const char* prompt);
 
   Console& console_;
   OutputStream& errors_;

@@ -157,6 +157,7 @@ Ran stopped(Console& console, const std::string& mapName, const std::string& why
 // What one compile step works on.
 struct Job {
   const std::string& mapName;
+  DirectorySource source;
   MapCompiler compiler;
   std::string leakFile;  // the name as the author knows it
   std::string leakPath;  // where the BSP stage writes it
@@ -185,8 +186,9 @@ Ran runScripts(Console& console, ScriptHost& host, const Preset& preset, const J
     // A later stage works on what the one before produced, and "Finished" would be untrue.
     if (!outcome.succeeded()) {
       const bool exited = outcome.ending == RunOutcome::Ending::kExited;
-      return stopped(console, job.mapName, failure(script.name, outcome),
-                     exited ? job.compiler.explainFailure(host, script.stage) : std::string());
+      return stopped(
+          console, job.mapName, failure(script.name, outcome),
+          exited ? job.compiler.explainFailure(host, script.stage, job.source) : std::string());
     }
     if (script.stage == Stage::kBsp) {
       // The stage deleted any older leak file first.
@@ -234,8 +236,8 @@ RunOutcome runScript(Console& console, ScriptHost& host, const std::string& name
   return host.runCommand(name);
 }
 
-CompileScripts::CompileScripts(Console& console, ScriptHost& host)
-    : console_(console), host_(host) {}
+CompileScripts::CompileScripts(Console& console, ScriptHost& host, DirectorySource source)
+    : console_(console), host_(host), source_(source) {}
 
 bool CompileScripts::compileMap(const std::string& gameDir, const std::string& mapName,
                                 std::int32_t option) {
@@ -261,7 +263,7 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
   }
   // The name as the author knows it; the stem, as the map compiler names what it writes.
   const std::string leakFile = mapStem(mapName) + kLeakExtension;
-  const Job job{mapName, MapCompiler::read(host_, gameDir, mapName), leakFile,
+  const Job job{mapName, source_, MapCompiler::read(host_, gameDir, mapName), leakFile,
                 inGameDir(gameDir, kMapsFolder) + leakFile};
   // Every script is on disk before the first one runs; an old one left in place of a script that
   // could not be written would compile what an earlier run asked for.

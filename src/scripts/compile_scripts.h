@@ -4,6 +4,7 @@
 #include <string>
 
 class Console;
+enum class DirectorySource;
 class ScriptHost;
 struct RunOutcome;
 
@@ -24,7 +25,8 @@ bool breaksQuoting(const std::string& gameDir, const std::string& mapName);
 // The compile step: writes the batch scripts of a preset, runs them in order and reports.
 class CompileScripts {
  public:
-  CompileScripts(Console& console, ScriptHost& host);
+  // `source`: where the game directory comes from, which a failed stage's advice follows.
+  CompileScripts(Console& console, ScriptHost& host, DirectorySource source);
 
   // `option` is a preset number, 1 to 5. A script that another run of the tool holds stops the
   // preset before any is written, and one that could not be written before any runs; the first
@@ -37,4 +39,5 @@ class CompileScripts {
  private:
   Console& console_;
   ScriptHost& host_;
+  DirectorySource source_;
 };

@@ -49,7 +49,7 @@ class CompileScriptsTest : public ::testing::Test {
   FakeOutput output;
   Console console{input, output};
   FakeScriptHost host;
-  CompileScripts compile{console, host};
+  CompileScripts compile{console, host, DirectorySource::kStored};
 };
 
 struct PresetCase {
@@ -119,7 +119,8 @@ TEST(CompileScriptsPresets, WorkedExampleWritesAllScriptsThenRunsThemBetweenTheM
     std::vector<std::string> shownAtRun;
     host.onRun = [&](const std::string&) { shownAtRun.push_back(output.all()); };
 
-    EXPECT_TRUE(CompileScripts(console, host).compileMap(kDir, kMap, preset.option));
+    EXPECT_TRUE(CompileScripts(console, host, DirectorySource::kStored)
+                    .compileMap(kDir, kMap, preset.option));
     console.flushOutput();
 
     EXPECT_EQ(host.events, expectedEvents(preset, preset.scripts.size()));
@@ -197,7 +198,8 @@ TEST(CompileScriptsPresets, TheFirstScriptThatFailsStopsThePresetInPlaceOfTheCom
         FakeScriptHost host;
         stop.befall(host, name);
 
-        EXPECT_FALSE(CompileScripts(console, host).compileMap(kDir, kMap, preset.option));
+        EXPECT_FALSE(CompileScripts(console, host, DirectorySource::kStored)
+                         .compileMap(kDir, kMap, preset.option));
         console.flushOutput();
 
         // Every script is still written first; none after the failing one runs.
@@ -250,7 +252,8 @@ TEST(CompileScriptsHolds, AScriptAnotherRunHoldsStopsThePresetBeforeAnyIsWritten
       FakeScriptHost host;
       host.heldElsewhere = c.heldElsewhere;
 
-      const bool completed = CompileScripts(console, host).compileMap(kDir, kMap, preset.option);
+      const bool completed = CompileScripts(console, host, DirectorySource::kStored)
+                                 .compileMap(kDir, kMap, preset.option);
       console.flushOutput();
 
       if (named == nullptr) {
@@ -285,7 +288,8 @@ TEST(CompileScriptsHolds, ScriptsTheSystemCannotHoldAreUsedAsWithoutHolds) {
     FakeScriptHost host;
     for (const auto& script : preset.scripts) host.unholdable.insert(script.first);
 
-    EXPECT_TRUE(CompileScripts(console, host).compileMap(kDir, kMap, preset.option));
+    EXPECT_TRUE(CompileScripts(console, host, DirectorySource::kStored)
+                    .compileMap(kDir, kMap, preset.option));
     console.flushOutput();
 
     EXPECT_EQ(host.runs.size(), preset.scripts.size());
@@ -353,7 +357,7 @@ TEST(CompileScriptsNames, ANameTheGameCannotLoadIsToldBeforeTheBlankLineThatEnds
     Console console(input, output);
     FakeScriptHost host;
     c.befall(host, lin, mapPath);
-    CompileScripts(console, host).compileMap(kDir, map, c.option);
+    CompileScripts(console, host, DirectorySource::kStored).compileMap(kDir, map, c.option);
     console.flushOutput();
     const std::string shown = output.all();
     EXPECT_EQ(shown.substr(shown.find("...\r\n") + 5), c.shown);
@@ -384,7 +388,8 @@ TEST(CompileScriptsLeak, ALeakStopsEveryPresetButBspAloneAfterTheBspScript) {
     FakeScriptHost host;
     host.paths[R"(C:\Quake III Arena\korvadune\maps\mymap.lin)"] = PathState::kFile;
 
-    const bool completed = CompileScripts(console, host).compileMap(kDir, kMap, preset.option);
+    const bool completed = CompileScripts(console, host, DirectorySource::kStored)
+                               .compileMap(kDir, kMap, preset.option);
     console.flushOutput();
 
     if (preset.option == 1) {
@@ -652,7 +657,8 @@ TEST(CompileScriptsStem, CompletionNamesTheBspTheCompilerWrites) {
       FakeOutput output;
       Console console(input, output);
       FakeScriptHost host;
-      EXPECT_TRUE(CompileScripts(console, host).compileMap(kDir, c.map, preset.option));
+      EXPECT_TRUE(CompileScripts(console, host, DirectorySource::kStored)
+                      .compileMap(kDir, c.map, preset.option));
       console.flushOutput();
       // The worked example's completion, with the map as typed and then its stem.
       std::string completion = preset.completion;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -14,6 +16,7 @@ constexpr const char* kNoDirectoryAdvice =
     "; no Quake III Arena directory is set: start the tool again and choose 2 to enter it.\n";
 constexpr const char* kMapExtension = ".map";
 constexpr const char* kQuake = "quake";
+constexpr const char* kMapsName = "maps";
 // The game ends a word at a byte above 0x7F, and its server info refuses a ";": "Note: ...:
 // rename ", the map file, " to ", the file with each such byte "_", kNameNoteEnd.
 constexpr const char* kNameNoteStart =
@@ -106,6 +109,34 @@ std::string unloadableNameNote(const std::string& mapName) {
   return kNameNoteStart + file + kNameNoteMiddle + renamed + kNameNoteEnd;
 }
 
+std::optional<MapLocation> locateMap(const std::string& fullPath) {
+  // Each part of the path: where it starts and where it ends.
+  std::vector<std::pair<std::size_t, std::size_t>> parts;
+  for (std::size_t at = 0; at < fullPath.size();) {
+    const std::size_t end = std::min(fullPath.find_first_of(kSeparators, at), fullPath.size());
+    if (end > at) parts.emplace_back(at, end);
+    at = end + 1;
+  }
+  const auto named = [&](std::size_t part, const char* lower) {
+    const auto [start, end] = parts[part];
+    return end - start == std::strlen(lower) && startsWithAnyCase(fullPath, start, lower);
+  };
+  // The map's own name is the last part, so "maps" stands before it and "korvadune" before that.
+  for (std::size_t maps = parts.size() < 2 ? 0 : parts.size() - 2; maps >= 1; --maps) {
+    if (!named(maps, kMapsName) || !named(maps - 1, kModFolder)) continue;
+    MapLocation location;
+    location.gameDir = withoutTrailingSeparators(fullPath.substr(0, parts[maps - 1].first));
+    location.mapsFolder = fullPath.substr(0, parts[maps].second);
+    for (std::size_t part = maps + 1; part < parts.size(); ++part) {
+      if (!location.mapName.empty()) location.mapName += '\\';
+      location.mapName +=
+          fullPath.substr(parts[part].first, parts[part].second - parts[part].first);
+    }
+    return location;
+  }
+  return std::nullopt;
+}
+
 QuakeRule judgeQuakeRule(const std::string& gameDir, const std::string& mapName) {
   // A network path is judged too; a path from the current drive's root is not.
   if (!startsWithDrive(gameDir) && gameDir.compare(0, 2, "\\\\") != 0) {
@@ -127,7 +158,9 @@ bool isRelative(const std::string& gameDir) {
 }
 
 std::string missingProgramAdvice(const char* lead, const std::string& path,
-                                 const std::string& gameDir) {
+                                 const std::string& gameDir, DirectorySource source) {
+  // The map's own path named the directory: there is nothing to choose.
+  if (source == DirectorySource::kMapPath) return lead + path + ".\n";
   if (gameDir.empty()) return lead + path + kNoDirectoryAdvice;
   return lead + path + kAdviceMiddle + gameDir + kAdviceEnd;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 // Paths inside the Quake III Arena directory, as the scripts name them.
@@ -37,6 +38,16 @@ std::string gameMapName(const std::string& mapName);
 // rename the map file to; empty when the game can load it.
 std::string unloadableNameNote(const std::string& mapName);
 
+// Where a map file lies that is named by its full path: in the last folder "maps" (any case) of
+// the path whose parent is "korvadune" (any case).
+struct MapLocation {
+  std::string gameDir;     // the folder that holds that "korvadune", less trailing separators
+  std::string mapsFolder;  // the path up to that "maps"
+  std::string mapName;     // the path below it, "\\" between folders, as typed at the map prompt
+};
+// Nothing when the path holds no such folders above its last part.
+std::optional<MapLocation> locateMap(const std::string& fullPath);
+
 // How id's map compiler fares with `gameDir`: it takes the folder whose name holds the last
 // "quake" (any case) of the map's path for the Quake III Arena directory, so that must be the
 // last folder of `gameDir`.
@@ -55,7 +66,13 @@ QuakeRule judgeQuakeRule(const std::string& gameDir, const std::string& mapName)
 // separator nor a drive letter, a colon and a separator ("..\..", "Q3A", "C:Q3A").
 bool isRelative(const std::string& gameDir);
 
-// Says that a program of the game is not at `path`, and how to mend the directory: `lead`, the
-// path, then advice that names `gameDir`, or says that none is set.
+// Where the game directory of a run comes from, which decides how a wrong one is mended.
+enum class DirectorySource {
+  kStored,   // typed, or read back from the settings file: action 2 changes it
+  kMapPath,  // the folder above the korvadune\maps of a map given on the command line
+};
+
+// Says that a program of the game is not at `path`: `lead`, the path, then for a stored
+// directory advice that names `gameDir`, or says that none is set.
 std::string missingProgramAdvice(const char* lead, const std::string& path,
-                                 const std::string& gameDir);
+                                 const std::string& gameDir, DirectorySource source);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 TEST(GamePaths, OneBackslashJoinsTheDirectoryAndAPathInIt) {
@@ -170,15 +172,63 @@ TEST(GamePaths, TheGameIsGivenTheStemWithSlashes) {
   EXPECT_EQ(gameMapName("ctf.1"), "ctf.1");
 }
 
+TEST(GamePaths, AMapIsLocatedByTheLastKorvadunesMapsFolderInItsPath) {
+  struct Case {
+    const char* path;
+    const char* gameDir;  // null: not in such a folder
+    const char* mapsFolder;
+    const char* mapName;
+  };
+  const Case cases[] = {
+      {R"(C:\Games\Quake III Arena\korvadune\maps\box.map)", R"(C:\Games\Quake III Arena)",
+       R"(C:\Games\Quake III Arena\korvadune\maps)", "box.map"},
+      {"C:/Games/Q3/korvadune/maps/box.map", "C:/Games/Q3", "C:/Games/Q3/korvadune/maps",
+       "box.map"},
+      {"/home/a/q3/KORVADUNE/Maps/Box.MAP", "/home/a/q3", "/home/a/q3/KORVADUNE/Maps", "Box.MAP"},
+      // Folders below maps are joined by backslashes, as typed at the map prompt.
+      {R"(C:\Q3\korvadune\maps\wip\v2\box.map)", R"(C:\Q3)", R"(C:\Q3\korvadune\maps)",
+       R"(wip\v2\box.map)"},
+      {"C:/Q3/korvadune/maps/wip/box", "C:/Q3", "C:/Q3/korvadune/maps", R"(wip\box)"},
+      // Of several, the last.
+      {R"(C:\a\korvadune\maps\b\korvadune\maps\box.map)", R"(C:\a\korvadune\maps\b)",
+       R"(C:\a\korvadune\maps\b\korvadune\maps)", "box.map"},
+      // Separators doubled or at a root.
+      {R"(C:\Q3\\korvadune\maps\\box.map)", R"(C:\Q3)", R"(C:\Q3\\korvadune\maps)", "box.map"},
+      {R"(C:\korvadune\maps\box.map)", "C:", R"(C:\korvadune\maps)", "box.map"},
+      {R"(\\server\q3\korvadune\maps\box.map)", R"(\\server\q3)", R"(\\server\q3\korvadune\maps)",
+       "box.map"},
+      // Not in a korvadune\maps folder.
+      {R"(C:\Q3\korvadune\box.map)", nullptr, nullptr, nullptr},
+      {R"(C:\Q3\baseq3\maps\box.map)", nullptr, nullptr, nullptr},
+      {R"(C:\Q3\korvadune\mapsx\box.map)", nullptr, nullptr, nullptr},
+      {R"(C:\Q3\korvadune\maps)", nullptr, nullptr, nullptr},
+      {R"(korvadune\maps\)", nullptr, nullptr, nullptr},
+      {"", nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::optional<MapLocation> location = locateMap(c.path);
+    ASSERT_EQ(location.has_value(), c.gameDir != nullptr);
+    if (!location) continue;
+    EXPECT_EQ(location->gameDir, c.gameDir);
+    EXPECT_EQ(location->mapsFolder, c.mapsFolder);
+    EXPECT_EQ(location->mapName, c.mapName);
+  }
+}
+
 TEST(GamePaths, TheAdviceNamesTheDirectoryOrSaysThatNoneIsSet) {
-  EXPECT_EQ(
-      missingProgramAdvice("There is no map compiler at ", R"(C:\Q3\tools\q3map.exe)", R"(C:\Q3\)"),
-      "There is no map compiler at C:\\Q3\\tools\\q3map.exe; if C:\\Q3\\ is not your "
-      "Quake III Arena directory, start the tool again and choose 2 to change it.\n");
-  EXPECT_EQ(
-      missingProgramAdvice("The map did not run: there is no game at ", R"(\quake3.exe)", ""),
-      "The map did not run: there is no game at \\quake3.exe; no Quake III Arena directory is "
-      "set: start the tool again and choose 2 to enter it.\n");
+  const char* lead = "There is no map compiler at ";
+  const std::string compiler = R"(C:\Q3\tools\q3map.exe)";
+  EXPECT_EQ(missingProgramAdvice(lead, compiler, R"(C:\Q3\)", DirectorySource::kStored),
+            "There is no map compiler at C:\\Q3\\tools\\q3map.exe; if C:\\Q3\\ is not your "
+            "Quake III Arena directory, start the tool again and choose 2 to change it.\n");
+  EXPECT_EQ(missingProgramAdvice("The map did not run: there is no game at ", R"(\quake3.exe)", "",
+                                 DirectorySource::kStored),
+            "The map did not run: there is no game at \\quake3.exe; no Quake III Arena directory "
+            "is set: start the tool again and choose 2 to enter it.\n");
+  // A directory that a map's own path named has no other to choose.
+  EXPECT_EQ(missingProgramAdvice(lead, compiler, R"(C:\Q3)", DirectorySource::kMapPath),
+            "There is no map compiler at C:\\Q3\\tools\\q3map.exe.\n");
 }
 
 }  // namespace

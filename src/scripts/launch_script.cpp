@@ -53,7 +53,8 @@ constexpr const char* kGameByAnotherName =
 
 }  // namespace
 
-LaunchScript::LaunchScript(Console& console, ScriptHost& host) : console_(console), host_(host) {}
+LaunchScript::LaunchScript(Console& console, ScriptHost& host, DirectorySource source)
+    : console_(console), host_(host), source_(source) {}
 
 void LaunchScript::launchMap(const std::string& gameDir, const std::string& mapName,
                              bool compileCompleted) {
@@ -99,7 +100,7 @@ void LaunchScript::launchMap(const std::string& gameDir, const std::string& mapN
     if (!gameDir.empty() && host_.lookUp(inGameDir(gameDir, kCompilerPath)) == PathState::kFile) {
       console_.print(kNoGame + gamePath + kGameByAnotherName);
     } else {
-      console_.print(missingProgramAdvice(kNoGame, gamePath, gameDir));
+      console_.print(missingProgramAdvice(kNoGame, gamePath, gameDir, source_));
     }
   }
 }

@@ -3,12 +3,14 @@
 #include <string>
 
 class Console;
+enum class DirectorySource;
 class ScriptHost;
 
 // The launch step: writes runmap.bat, which starts the game on the map, and runs it.
 class LaunchScript {
  public:
-  LaunchScript(Console& console, ScriptHost& host);
+  // `source`: where the game directory comes from, which a missing game's advice follows.
+  LaunchScript(Console& console, ScriptHost& host, DirectorySource source);
 
   // Notes it first when the compile before it did not complete, and so the game starts on an
   // older .bsp or on none, and when the folder the game would start in is not `gameDir`. Reports
@@ -20,4 +22,5 @@ class LaunchScript {
 
   Console& console_;
   ScriptHost& host_;
+  DirectorySource source_;
 };

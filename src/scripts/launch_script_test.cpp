@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "fakes/fake_script_host.h"
 #include "fakes/fake_streams.h"
+#include "scripts/game_paths.h"
 #include "scripts/script_host.h"
 
 namespace {
@@ -30,7 +31,7 @@ class LaunchScriptTest : public ::testing::Test {
   FakeOutput output;
   Console console{input, output};
   FakeScriptHost host;
-  LaunchScript launch{console, host};
+  LaunchScript launch{console, host, DirectorySource::kStored};
 };
 
 TEST_F(LaunchScriptTest, WritesRunmapThenRunsItAndPrintsNothing) {

@@ -102,13 +102,14 @@ std::vector<std::string> MapCompiler::commandLine(Stage stage) const {
   return line;
 }
 
-std::string MapCompiler::explainFailure(PathLookup& paths, Stage stage) const {
+std::string MapCompiler::explainFailure(PathLookup& paths, Stage stage,
+                                        DirectorySource source) const {
   const PathState compiler = paths.lookUp(path_);
   if (compiler == PathState::kMissing) {
     if (paths.lookUp(inGameDir(gameDir_, kQ3map2Path)) == PathState::kFile) {
       return kNoCompiler + path_ + kQ3map2Beside;
     }
-    return missingProgramAdvice(kNoCompiler, path_, gameDir_);
+    return missingProgramAdvice(kNoCompiler, path_, gameDir_, source);
   }
   if (paths.lookUp(mapPath_) == PathState::kMissing) {
     return kNoMap + mapPath_ + kNoMapMiddle + gameFolder(gameDir_) + kNoMapEnd;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+enum class DirectorySource;
 class PathLookup;
 class ScriptHost;
 
@@ -29,8 +30,8 @@ class MapCompiler {
   std::vector<std::string> commandLine(Stage stage) const;
 
   // Why `stage` ended with an exit code other than 0, as far as the system can tell: one line,
-  // or empty when nothing is known.
-  std::string explainFailure(PathLookup& paths, Stage stage) const;
+  // or empty when nothing is known. `source` says how the directory is mended.
+  std::string explainFailure(PathLookup& paths, Stage stage, DirectorySource source) const;
 
  private:
   std::string gameDir_;

@@ -144,7 +144,9 @@ TEST(MapCompiler, AFailedStageIsExplainedByTheFirstCauseTheSystemCanTell) {
     FakeScriptHost host;
     host.paths[inGameDir(c.dir, kCompilerPath)] = c.compiler;
     host.paths[inGameDir(c.dir, kMapsFolder) + mapFile(c.map)] = c.mapFile;
-    EXPECT_EQ(MapCompiler(c.dir, c.map, c.q3map2).explainFailure(host, c.stage), c.told);
+    EXPECT_EQ(
+        MapCompiler(c.dir, c.map, c.q3map2).explainFailure(host, c.stage, DirectorySource::kStored),
+        c.told);
   }
 }
 
@@ -168,7 +170,9 @@ TEST(MapCompiler, AMissingCompilerWithQ3map2BesideItSaysToCopyIt) {
     FakeScriptHost host;
     host.paths[compiler] = PathState::kMissing;
     host.paths[q3map2] = c.q3map2;
-    EXPECT_EQ(MapCompiler(kQ3a, "box", false).explainFailure(host, Stage::kVis), c.told);
+    EXPECT_EQ(
+        MapCompiler(kQ3a, "box", false).explainFailure(host, Stage::kVis, DirectorySource::kStored),
+        c.told);
     EXPECT_EQ(host.lookedUp, (std::vector<std::string>{compiler, q3map2}));
   }
 }

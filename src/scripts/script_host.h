@@ -82,6 +82,12 @@ class ScriptHost : public PathLookup {
   virtual bool interrupted() const = 0;
   // The folder that `path` names; nothing when it is no folder or cannot be opened.
   virtual std::optional<FolderId> folderId(const std::string& path) = 0;
+  // `path` from a root, as the system completes a path relative to the working directory, with
+  // "." and ".." taken out by name. Nothing when the system cannot tell it, or (Windows) when a
+  // letter of it has no place in the console's code page.
+  virtual std::optional<std::string> fullPath(const std::string& path) = 0;
+  // Makes the folder `path` the working directory; false when the system refuses.
+  virtual bool enterFolder(const std::string& path) = 0;
   // True when `path` names a regular file whose bytes hold `text`. Nothing else is read: a
   // device or a pipe there is never waited on. A file that cannot be read holds nothing.
   virtual bool fileHolds(const std::string& path, std::string_view text) = 0;
@@ -111,5 +117,7 @@ class SystemScriptHost final : public ScriptHost {
   bool interrupted() const override;
   PathState lookUp(const std::string& path) override;
   std::optional<FolderId> folderId(const std::string& path) override;
+  std::optional<std::string> fullPath(const std::string& path) override;
+  bool enterFolder(const std::string& path) override;
   bool fileHolds(const std::string& path, std::string_view text) override;
 };

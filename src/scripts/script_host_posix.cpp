@@ -6,11 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "scripts/script_host.h"
 #include "scripts/text_search.h"
@@ -162,6 +166,35 @@ std::optional<FolderId> SystemScriptHost::folderId(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
   return FolderId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+std::optional<std::string> SystemScriptHost::fullPath(const std::string& path) {
+  std::string whole = path;
+  if (path.empty() || path[0] != '/') {
+    std::vector<char> folder(PATH_MAX);
+    if (getcwd(folder.data(), folder.size()) == nullptr) return std::nullopt;
+    whole = std::string(folder.data()) + "/" + path;
+  }
+  // By name, as Windows does it: a link is not followed, so the folders keep the names given.
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= whole.size()) {
+    const std::size_t end = std::min(whole.find('/', start), whole.size());
+    const std::string part = whole.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string full;
+  for (const std::string& part : parts) full += "/" + part;
+  return full.empty() ? "/" : full;
+}
+
+bool SystemScriptHost::enterFolder(const std::string& path) {
+  return chdir(path.c_str()) == 0;
 }
 
 bool SystemScriptHost::fileHolds(const std::string& path, std::string_view text) {

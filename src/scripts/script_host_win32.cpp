@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "console/code_page.h"
 #include "scripts/script_host.h"
 #include "scripts/text_search.h"
 
@@ -23,19 +24,6 @@ BOOL WINAPI noteInterrupt(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   interruptNoted = true;
   return TRUE;
-}
-
-// The path as the interpreter reads it from a script: bytes in the console's input code page.
-std::wstring asInterpreterReadsIt(const std::string& path) {
-  UINT codePage = GetConsoleCP();
-  if (codePage == 0) codePage = GetOEMCP();  // no console
-  if (path.empty() || path.size() > INT_MAX) return {};
-  const int size = static_cast<int>(path.size());
-  const int length = MultiByteToWideChar(codePage, 0, path.data(), size, nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(codePage, 0, path.data(), size, wide.data(), length);
-  return wide;
 }
 
 // Where `program` lies along PATH; nothing when it is not there.
@@ -138,7 +126,7 @@ bool SystemScriptHost::interrupted() const {
 }
 
 PathState SystemScriptHost::lookUp(const std::string& path) {
-  const std::wstring wide = asInterpreterReadsIt(path);
+  const std::wstring wide = fromConsoleCodePage(path);
   if (wide.empty()) return PathState::kUnknown;
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -159,7 +147,7 @@ PathState SystemScriptHost::lookUp(const std::string& path) {
 }
 
 std::optional<FolderId> SystemScriptHost::folderId(const std::string& path) {
-  const std::wstring wide = asInterpreterReadsIt(path);
+  const std::wstring wide = fromConsoleCodePage(path);
   if (wide.empty()) return std::nullopt;
   // Backup semantics: the only way to open a folder itself.
   const HANDLE folder = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
@@ -174,8 +162,26 @@ std::optional<FolderId> SystemScriptHost::folderId(const std::string& path) {
                   (std::uint64_t{info.nFileIndexHigh} << 32U) | info.nFileIndexLow};
 }
 
+std::optional<std::string> SystemScriptHost::fullPath(const std::string& path) {
+  const std::wstring wide = fromConsoleCodePage(path);
+  if (wide.empty()) return std::nullopt;
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return std::nullopt;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return std::nullopt;
+  full.resize(length);
+  // The working folder may hold a letter that the console's code page lacks.
+  return toConsoleCodePage(full);
+}
+
+bool SystemScriptHost::enterFolder(const std::string& path) {
+  const std::wstring wide = fromConsoleCodePage(path);
+  return !wide.empty() && SetCurrentDirectoryW(wide.c_str()) != 0;
+}
+
 bool SystemScriptHost::fileHolds(const std::string& path, std::string_view text) {
-  const std::wstring wide = asInterpreterReadsIt(path);
+  const std::wstring wide = fromConsoleCodePage(path);
   if (wide.empty()) return false;
   // A folder does not open without backup semantics; a pipe or a device opens but is no disk file.
   const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,

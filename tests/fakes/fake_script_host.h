@@ -63,6 +63,15 @@ class FakeScriptHost final : public ScriptHost {
     if (found == folders.end()) return std::nullopt;
     return found->second;
   }
+  std::optional<std::string> fullPath(const std::string& path) override {
+    const auto found = fullPaths.find(path);
+    if (found == fullPaths.end()) return path;
+    return found->second;
+  }
+  bool enterFolder(const std::string& path) override {
+    events.push_back("enter " + path);
+    return refusedFolders.count(path) == 0;
+  }
   bool fileHolds(const std::string& path, std::string_view text) override {
     events.push_back("read " + path);
     const auto found = programs.find(path);
@@ -78,7 +87,10 @@ class FakeScriptHost final : public ScriptHost {
   bool keyNoted = false;
   // What the system says of other paths, such as a leak file; it cannot tell of the rest.
   std::map<std::string, PathState> paths;
-  std::map<std::string, FolderId> folders;      // folders by the paths that name them
+  std::map<std::string, FolderId> folders;  // folders by the paths that name them
+  // Full paths by the paths given; a path not here is its own, and with nullopt has none.
+  std::map<std::string, std::optional<std::string>> fullPaths;
+  std::set<std::string> refusedFolders;         // folders that cannot be entered
   std::map<std::string, std::string> programs;  // the bytes of files read by their paths
   std::vector<std::string> events;
   std::vector<Run> runs;

@@ -1,5 +1,6 @@
 """Arguments answered in place of the dialogue: the version, the usage, or a refusal. Nothing
-is created or opened, no input is read and no interpreter is started."""
+is created, no input is read and no interpreter is started; the version and the usage open
+nothing at all."""
 
 import os
 import re
@@ -21,7 +22,10 @@ CASES = [
     (["--version"], 0, crlf(texts.version_line(VERSION)), b""),
     *[([spelling], 0, crlf(texts.USAGE), b"") for spelling in texts.HELP_SPELLINGS],
     (["--verbose"], 2, b"", crlf(texts.refusal("--verbose"))),
-    (["mymap", "--help"], 2, b"", crlf(texts.refusal("mymap"))),
+    (["mymap", "--help"], 2, b"", crlf(texts.refusal("--help"))),
+    (["--preset", "7", "mymap"], 2, b"",
+     b"vantorm-map-compiler: --preset takes a number from 1 to 5; try vantorm-map-compiler --help"
+     b"\r\n"),
     (["--help", "--version"], 2, b"", crlf(texts.refusal("--version"))),
 ]
 
@@ -58,12 +62,13 @@ class Arguments(unittest.TestCase):
         return (path[1] == "/dev/null" or not path[1].startswith("/")
                 or path[1].startswith(str(self.cwd)))
 
-    def test_nothing_is_opened_even_without_standard_descriptors(self):
-        # Without descriptors 0 to 2 the dialogue's streams would open the null device on them.
+    def test_nothing_is_opened_for_an_answer_even_without_standard_descriptors(self):
+        # Without descriptors 0 to 2 the dialogue's streams would open the null device on them. A
+        # refusal has them, since a window of its own waits for Enter after it.
         log = self.root / "trace.log"
         # In the sanitized build: the leak check cannot run under a tracer (the other test has it).
         env = dict(self.env, ASAN_OPTIONS=self.env.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
-        for arguments, exit_code in ((["--version"], 0), (["--help"], 0), (["--verbose"], 2)):
+        for arguments, exit_code in ((["--version"], 0), (["--help"], 0)):
             with self.subTest(arguments=arguments):
                 done = subprocess.run(
                     ["strace", "-f", "-qq", "-e", "trace=%file", "-o", str(log), "--",
