@@ -61,7 +61,9 @@ class LaunchTest(unittest.TestCase):
                 # Right after the run answer's line end, before the interpreter's first prompt.
                 answered = dialogue.RUN_QUESTION + dialogue.END_LINE
                 launch = session.stdout[session.stdout.index(answered) + len(answered):]
-                self.assertTrue(launch.startswith((note if noted else b"") + b"\r\n"
+                # A compile that failed is said first.
+                failed = dialogue.crlf(texts.no_bsp("mymap.bsp")) if status else b""
+                self.assertTrue(launch.startswith(failed + (note if noted else b"") + b"\r\n"
                                                   + cwd.encode() + b">cd.."), launch)
                 self.assertEqual(session.returncode, status)
                 games = [call.cwd for call in session.calls if call.program == "quake3.exe"]
