@@ -343,6 +343,14 @@ class Background(TerminalScreen):
             self.process.wait()
 
 
+def leaving_out(stream, lines):
+    """`stream` without the lines that one of the patterns `lines` matches whole, line end aside:
+    lines that Wine itself adds, such as the report of a crash in one of its own processes."""
+    kept = [line for line in re.findall(rb"[^\n]*\n|[^\n]+$", stream)
+            if not any(re.fullmatch(pattern, line.rstrip(b"\r\n")) for pattern in lines)]
+    return b"".join(kept)
+
+
 # What Wine's console adds when it draws on a terminal: cursor hiding and showing, erasing to
 # the line's end, and a move to the right where the text has spaces.
 _DRAWING = re.compile(rb"\x1b\[(\??)([\d;]*)([A-Za-z])")
