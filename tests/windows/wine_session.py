@@ -343,6 +343,11 @@ class Background(TerminalScreen):
             self.process.wait()
 
 
+def probe(*args):
+    """What the file probe (fixtures/file_probe_win32.cpp) says, run with `args`."""
+    return _wine([required_env("VMC_FILE_PROBE"), *args]).stdout
+
+
 def leaving_out(stream, lines):
     """`stream` without the lines that one of the patterns `lines` matches whole, line end aside:
     lines that Wine itself adds, such as the report of a crash in one of its own processes."""
