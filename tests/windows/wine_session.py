@@ -371,16 +371,22 @@ def _as_text(drawn):
 class Terminal(TerminalScreen):
     """The .exe in WORK_DIR on a pseudo-terminal, where Wine gives it a console of its own (with
     pipes it has none). The terminal is raw, so that Wine's console alone handles keys and
-    line ends: Enter is typed as CR. `screen` holds what was drawn, as text."""
+    line ends: Enter is typed as CR. `screen` holds what was drawn, as text. With `code_page`,
+    cmd.exe sets the console's code pages with chcp first, then starts the .exe on the console."""
 
-    def __init__(self, test, settings=None, env=None, folders=()):
+    def __init__(self, test, settings=None, env=None, folders=(), code_page=None):
         work = _prepare(settings, None, folders)
         controller, terminal = pty.openpty()
         tty.setraw(terminal)
         # Wide and tall enough that no line of a session wraps or scrolls the drawn screen.
         fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 200, 250, 0, 0))
+        command = [_tool("wine"), required_env("VMC_EXE")]
+        if code_page is not None:
+            # In words, as in _tool_command: Wine joins them with one space each.
+            command = [_tool("wine"), r"C:\windows\system32\cmd.exe", "/c", "chcp",
+                       str(code_page), ">nul", "&", "Z:" + command[1].replace("/", "\\")]
         process = subprocess.Popen(
-            [_tool("wine"), required_env("VMC_EXE")], stdin=terminal, stdout=terminal,
+            command, stdin=terminal, stdout=terminal,
             stderr=terminal, cwd=work, start_new_session=True,
             env=wine_env(VMC_RECORDER_LOG=CALL_LOG, **(env or {})))
         os.close(terminal)
