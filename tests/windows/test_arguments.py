@@ -6,8 +6,12 @@ import unittest
 
 import dialogue_texts as texts
 from dialogue_texts import crlf
-from wine_session import required_env, run_tool
+from wine_session import leaving_out, required_env, run_tool
 
+# What Wine itself may add to the error stream on a busy machine: "wine: Unhandled page fault on
+# read access to ... starting debugger..." when one of its own processes crashes (the debugger's
+# report goes to that process's output), and its loader's other lines.
+WINE_LINES = [rb"wine: .*"]
 VERSION = crlf(texts.version_line(required_env("VMC_VERSION")))
 # arguments -> exit code, standard output, standard error
 CASES = [
@@ -26,7 +30,8 @@ class ArgumentsTest(unittest.TestCase):
                 with self.subTest(arguments=arguments):
                     typed.seek(0)
                     session = run_tool(typed, args=arguments)
-                    self.assertEqual((session.returncode, session.stdout, session.stderr),
+                    self.assertEqual((session.returncode, session.stdout,
+                                      leaving_out(session.stderr, WINE_LINES)),
                                      (exit_code, out, err))
                     # A first run would have left zelkdir.dat in the maps folder.
                     self.assertEqual(session.files, {})

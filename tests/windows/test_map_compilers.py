@@ -116,6 +116,22 @@ class Q3map2Test(unittest.TestCase):
             ran_with(6) + stopped("zelkcbsp.bat") + dialogue.END_LINE + ENDING), session.stdout)
         self.assertEqual(session.returncode, 1)
 
+    def test_device_in_place_of_the_compiler_is_taken_for_ids_q3map_unread(self):
+        # Read, /dev/zero would neither end nor hold the text, and the tool would never write the
+        # scripts. A link made on this side puts it where the tool looks for the compiler.
+        game_dir = r"C:\Games\Quake Device"
+        self.addCleanup(shutil.rmtree, unix_path(game_dir), ignore_errors=True)
+        unix_path(game_dir + r"\tools").mkdir(parents=True)
+        unix_path(game_dir + r"\tools\q3map.exe").symlink_to("/dev/zero")
+        session = run_tool(b"1\nmymap\n1\nn\ny\n", game_dir.replace(" ", "*").encode())
+        # Something is there: no note before the menu.
+        self.assertTrue(session.stdout.startswith(dialogue.ACTION_MENU), session.stdout)
+        self.assertEqual(session.files["zelkcbsp.bat"],
+                         f'"{game_dir}\\tools\\q3map.exe" "{game_dir}{MAPS}\\mymap.map"'.encode())
+        # Whatever cmd.exe makes of a device as a program, the session goes on to its end.
+        self.assertTrue(session.stdout.endswith(ENDING), session.stdout)
+        self.assertEqual(session.returncode, 1)
+
 
 class FailedStageTest(unittest.TestCase):
     def test_at_most_one_line_after_the_stop_says_what_the_compiler_could_not_do(self):

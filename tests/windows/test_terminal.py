@@ -1,12 +1,13 @@
 """The .exe on a terminal, where Wine gives it a console: Ctrl+C during a compile and at a
 prompt, a window that would close with the tool, and a game directory typed with a letter outside
-ASCII."""
+ASCII, in the console's code page and in another one set with chcp."""
 import re
+import shutil
 import unittest
 
 import dialogue
 from wine_session import (GAME_DIR, OEM_GAME_DIR, OEM_GAME_DIR_BYTES, WORK_DIR, Terminal,
-                          unix_path)
+                          required_env, unix_path)
 
 STORED_GAME_DIR = b"C:\\Games\\Quake*III*Arena"
 MAP_PATH = GAME_DIR + r"\korvadune\maps\mymap.map"
@@ -92,6 +93,24 @@ class TerminalTest(unittest.TestCase):
         terminal.wait_for(dialogue.QUIT_QUESTION)
         terminal.type(b"y\r")
         self.assertEqual(terminal.status(), 1)
+
+    def test_directory_typed_after_chcp_is_looked_up_in_the_new_code_page(self):
+        # After chcp 850 the console hands the tool the letter as 0x9B, which in the OEM code
+        # page, 437, is another letter, and in the ANSI one, 1252, yet another: read in either,
+        # the path names no folder and the note follows the dialogue.
+        game_dir = "C:\\Games\\Q\u00f8"
+        self.addCleanup(shutil.rmtree, unix_path(game_dir), ignore_errors=True)
+        unix_path(game_dir + r"\tools").mkdir(parents=True)
+        shutil.copyfile(required_env("VMC_RECORDER"), unix_path(game_dir + r"\tools\q3map.exe"))
+        terminal = Terminal(self, code_page=850)
+        terminal.answer([(b"Directory: ", game_dir.encode() + b"\r")])
+        terminal.wait_for(dialogue.ACTION_MENU)
+        self.assertEqual((unix_path(WORK_DIR) / "zelkdir.dat").read_bytes(), b"C:\\Games\\Q\x9b")
+        self.assertNotIn(b"Note:", terminal.screen)
+        # 0 at the compile menu ends the tool.
+        terminal.type(b"1\r")
+        terminal.answer([(b"compile: ", b"mymap\r"), (b"Which num?: ", b"0\r")])
+        self.assertEqual(terminal.status(), 0)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,10 @@ working folder, empty maps folders and an empty log of calls.
 One more directory holds a stand-in for q3map2 in place of id's q3map: a recorder whose bytes
 hold the text by which the tool tells them apart.
 
+Two sessions can share the folders: one started in the background (Background), whose recorder
+waits mid-stage until the test lets it go, and one run to its end meanwhile (run_tool with
+`alongside`), which empties and puts nothing there.
+
 `python3 -m wine_session up` creates the prefix and installs the recorders; `down` stops the
 prefix's wineserver so that no Wine process outlives the tests.
 """
@@ -16,6 +20,7 @@ import os
 import pathlib
 import pty
 import re
+import select
 import shutil
 import struct
 import subprocess
@@ -30,6 +35,8 @@ from terminal_screen import TerminalScreen
 GAME_DIR = r"C:\Games\Quake III Arena"
 WORK_DIR = GAME_DIR + r"\korvadune\maps"
 CALL_LOG = r"C:\records\calls.log"
+# Made by the test when a waiting recorder may go on (see recorder_waits_on).
+RECORDER_GO = r"C:\records\go"
 # A game directory whose name cmd.exe would expand if the tool wrote its % signs unchanged.
 PERCENT_GAME_DIR = r"C:\Games\Q3 %OS% 100%"
 # A game directory with a letter outside ASCII, and its bytes as typed on the console: in the OEM
@@ -95,6 +102,15 @@ def wine_env(**extra):
     env.update(WINEPREFIX=str(prefix()), WINEDEBUG="-all", LC_ALL="C.UTF-8",
                WINEDLLOVERRIDES="mscoree,mshtml=", **extra)
     return env
+
+
+def recorder_waits_on(argument):
+    """The variables that make a recorder given `argument` wait until let_recorder_go."""
+    return {"VMC_RECORDER_WAIT_ON": argument, "VMC_RECORDER_GO": RECORDER_GO}
+
+
+def let_recorder_go():
+    unix_path(RECORDER_GO).touch()
 
 
 def _wine(args, **kwargs):
@@ -188,6 +204,11 @@ def _read_calls(log):
     return calls
 
 
+def recorded_calls():
+    """The calls that the recorders have logged since the session began."""
+    return _read_calls(unix_path(CALL_LOG))
+
+
 def _files(folder):
     return {p.name: p.read_bytes() for p in sorted(folder.iterdir()) if p.is_file()}
 
@@ -222,20 +243,7 @@ def _prepare(settings, extra_files, folders, cwd=WORK_DIR):
     return work
 
 
-def run_tool(stdin, settings=None, extra_files=None, args=(), env=None, folders=(),
-             comspec=None, cwd=WORK_DIR):
-    """One session of the .exe in the folder `cwd` with `args`; stdin fed through a pipe when it
-    is bytes, else an open file.
-
-    `settings` is the content of zelkdir.dat before the run (None: a first run);
-    `extra_files` maps names to paths copied into the working directory, or to the bytes
-    written there (a map file beside the tool in its maps folder); `folders` names
-    folders made there, in the way of a file the tool would write; `env` adds variables;
-    `comspec` is the COMSPEC that the tool sees in place of the prefix's; `cwd` is a folder on
-    the prefix's C: drive, made when missing.
-    """
-    work = _prepare(settings, extra_files, folders, cwd)
-    feed = {"input": stdin} if isinstance(stdin, bytes) else {"stdin": stdin}
+def _tool_command(args=(), comspec=None):
     command = [_tool("wine"), required_env("VMC_EXE"), *args]
     if comspec is not None:
         # The prefix's COMSPEC wins over one from this environment: a cmd.exe in between sets
@@ -247,12 +255,105 @@ def run_tool(stdin, settings=None, extra_files=None, args=(), env=None, folders=
         # nothing; it joins the words with one space each.
         command = [_tool("wine"), r"C:\windows\system32\cmd.exe", "/c", "set",
                    *f"COMSPEC={comspec}&&".split(" "), exe]
-    run = subprocess.run(command, cwd=work,
+    return command
+
+
+def _session(stdout, stderr, returncode, work, extra_files):
+    return Session(stdout, stderr, recorded_calls(),
+                   {name: data for name, data in _files(work).items()
+                    if name not in (extra_files or {})}, returncode)
+
+
+def run_tool(stdin, settings=None, extra_files=None, args=(), env=None, folders=(),
+             comspec=None, cwd=WORK_DIR, alongside=False):
+    """One session of the .exe in the folder `cwd` with `args`; stdin fed through a pipe when it
+    is bytes, else an open file.
+
+    `settings` is the content of zelkdir.dat before the run (None: a first run);
+    `extra_files` maps names to paths copied into the working directory, or to the bytes
+    written there (a map file beside the tool in its maps folder); `folders` names
+    folders made there, in the way of a file the tool would write; `env` adds variables;
+    `comspec` is the COMSPEC that the tool sees in place of the prefix's; `cwd` is a folder on
+    the prefix's C: drive, made when missing. With `alongside`, a Background session runs in
+    the folders: they and the log of calls stay as it has them, and nothing is put there.
+    """
+    if alongside:
+        assert settings is None and not extra_files and not folders
+        work = unix_path(cwd)
+    else:
+        work = _prepare(settings, extra_files, folders, cwd)
+    feed = {"input": stdin} if isinstance(stdin, bytes) else {"stdin": stdin}
+    run = subprocess.run(_tool_command(args, comspec), cwd=work,
                          capture_output=True, timeout=SESSION_TIMEOUT,
                          env=wine_env(VMC_RECORDER_LOG=CALL_LOG, **(env or {})), **feed)
-    return Session(run.stdout, run.stderr, _read_calls(unix_path(CALL_LOG)),
-                   {name: data for name, data in _files(work).items()
-                    if name not in (extra_files or {})}, run.returncode)
+    return _session(run.stdout, run.stderr, run.returncode, work, extra_files)
+
+
+class Background(TerminalScreen):
+    """A session of the .exe in the folder `cwd` on pipes, started in the background: the test
+    types lines, waits for what the tool prints, does other things meanwhile, and ends it with
+    finish. `screen` is its standard output as it came; the other arguments are run_tool's."""
+
+    def __init__(self, test, settings=None, extra_files=None, env=None, cwd=WORK_DIR):
+        self._work = _prepare(settings, extra_files, (), cwd)
+        self._extra_files = extra_files
+        output, written = os.pipe()
+        # A file: nothing reads the error stream before the end, and a full pipe would block.
+        self._errors = tempfile.TemporaryFile()
+        test.addCleanup(self._errors.close)
+        process = subprocess.Popen(_tool_command(), stdin=subprocess.PIPE, stdout=written,
+                                   stderr=self._errors, cwd=self._work,
+                                   env=wine_env(VMC_RECORDER_LOG=CALL_LOG, **(env or {})))
+        os.close(written)
+        super().__init__(test, output, process, SESSION_TIMEOUT)
+        # Runs before the output is closed.
+        test.addCleanup(self._end)
+
+    def type(self, keys):
+        self.process.stdin.write(keys)
+        self.process.stdin.flush()
+
+    def finish(self, keys=b""):
+        """Types the last lines, ends the input and waits for the end of the tool."""
+        self.type(keys)
+        self.process.stdin.close()
+        while True:
+            ready, _, _ = select.select([self.controller], [], [], SESSION_TIMEOUT)
+            self.test.assertTrue(ready, "the tool has not ended: %r" % self.drawn)
+            chunk = os.read(self.controller, 4096)
+            if not chunk:
+                break
+            self.drawn += chunk
+        returncode = self.status()
+        self._errors.seek(0)
+        return _session(self.drawn, self._errors.read(), returncode, self._work,
+                        self._extra_files)
+
+    def _end(self):
+        """After a failure: a waiting recorder goes on, and the tool reads the end of its input."""
+        if self.process.poll() is not None:
+            return
+        let_recorder_go()
+        if not self.process.stdin.closed:
+            self.process.stdin.close()
+        try:
+            self.process.wait(timeout=SESSION_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def probe(*args):
+    """What the file probe (fixtures/file_probe_win32.cpp) says, run with `args`."""
+    return _wine([required_env("VMC_FILE_PROBE"), *args]).stdout
+
+
+def leaving_out(stream, lines):
+    """`stream` without the lines that one of the patterns `lines` matches whole, line end aside:
+    lines that Wine itself adds, such as the report of a crash in one of its own processes."""
+    kept = [line for line in re.findall(rb"[^\n]*\n|[^\n]+$", stream)
+            if not any(re.fullmatch(pattern, line.rstrip(b"\r\n")) for pattern in lines)]
+    return b"".join(kept)
 
 
 # What Wine's console adds when it draws on a terminal: cursor hiding and showing, erasing to
@@ -270,16 +371,22 @@ def _as_text(drawn):
 class Terminal(TerminalScreen):
     """The .exe in WORK_DIR on a pseudo-terminal, with `args`, where Wine gives it a console of its
     own (with pipes it has none). The terminal is raw, so that Wine's console alone handles keys and
-    line ends: Enter is typed as CR. `screen` holds what was drawn, as text."""
+    line ends: Enter is typed as CR. `screen` holds what was drawn, as text. With `code_page`,
+    cmd.exe sets the console's code pages with chcp first, then starts the .exe on the console."""
 
-    def __init__(self, test, settings=None, env=None, folders=(), args=()):
+    def __init__(self, test, settings=None, env=None, folders=(), code_page=None, args=()):
         work = _prepare(settings, None, folders)
         controller, terminal = pty.openpty()
         tty.setraw(terminal)
         # Wide and tall enough that no line of a session wraps or scrolls the drawn screen.
         fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 200, 250, 0, 0))
+        command = [_tool("wine"), required_env("VMC_EXE")]
+        if code_page is not None:
+            # In words, as in _tool_command: Wine joins them with one space each.
+            command = [_tool("wine"), r"C:\windows\system32\cmd.exe", "/c", "chcp",
+                       str(code_page), ">nul", "&", "Z:" + command[1].replace("/", "\\")]
         process = subprocess.Popen(
-            [_tool("wine"), required_env("VMC_EXE"), *args], stdin=terminal, stdout=terminal,
+            [*command, *args], stdin=terminal, stdout=terminal,
             stderr=terminal, cwd=work, start_new_session=True,
             env=wine_env(VMC_RECORDER_LOG=CALL_LOG, **(env or {})))
         os.close(terminal)
@@ -291,8 +398,7 @@ class Terminal(TerminalScreen):
         return _as_text(self.drawn)
 
     def q3map_args(self):
-        return [call.args for call in _read_calls(unix_path(CALL_LOG))
-                if call.program == "q3map.exe"]
+        return [call.args for call in recorded_calls() if call.program == "q3map.exe"]
 
     def _end(self):
         if self.process.poll() is None:
