@@ -12,8 +12,8 @@ class InputStream {
   virtual std::size_t fetch(char* buffer, std::size_t capacity) = 0;
   // True when the input is an interactive console rather than a file or a pipe.
   virtual bool interactive() const = 0;
-  // True when the process is the only one on its console (Windows: started by a double click, in
-  // a window of its own that closes when it ends).
+  // True when the process is the only one on its console and reads it (Windows: started by a
+  // double click or a drop, in a window of its own that closes when it ends).
   virtual bool aloneOnConsole() const = 0;
 };
 

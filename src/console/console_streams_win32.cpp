@@ -36,9 +36,10 @@ std::size_t StandardInput::fetch(char* buffer, std::size_t capacity) {
 
 bool StandardInput::aloneOnConsole() const {
   // Room for two: the count alone tells whether another process shares the console; 0 when
-  // there is no console at all.
+  // there is no console at all. With its input redirected, as in an editor's build window, no
+  // Enter could come from the window.
   DWORD processes[2];
-  return GetConsoleProcessList(processes, 2) == 1;
+  return interactive_ && GetConsoleProcessList(processes, 2) == 1;
 }
 
 StandardOutput::StandardOutput() {
