@@ -2,10 +2,20 @@
 // temporary folder, and checks that every run ends within a bound set by the input's length,
 // that every script written quotes the map name and directory safely and joins them by one
 // backslash, that a compile script names the map file as typed when the name ends in ".map" (any
-// case) and with ".map" added when it does not, and runmap.bat the map file less its ".map", as
-// does the leak file looked up, that a script that cannot be written is not run, that a script
-// that fails or is interrupted stops its preset and the run's success, as does a leak found after
-// the BSP script when vis is to follow.
+// case) and with ".map" added when it does not, and runmap.bat the map file less its ".map" with
+// every backslash a slash (the game takes a backslash in a map's name for a separator of its
+// server info), as does the leak file looked up with its backslashes, that a script that cannot
+// be written is not run, that a script that fails or is interrupted stops its preset and the
+// run's success, as does a leak found after the BSP script when vis is to follow.
+//
+// Scripts are held against the other runs of the tool in the folder. A compile step holds every
+// script of its preset, in the preset's order, before it reads the compiler or writes a script,
+// and lets each go once its stage has ended; every hold is let go by the end of its step. A
+// launch holds runmap.bat before it writes it, until the game has ended. The input makes some
+// holds fail: a script in use by another run is never written while that run may hold it, and
+// one in a compile step stops the preset (reading, writing and running nothing, and failing the
+// run); one in a launch keeps runmap.bat from being written or run. A script the system cannot
+// hold is used as if held.
 //
 // The map compiler is read once per compile step, for q3map2's mark, right before the step's
 // first script is written and at no other time. Each kind gets its own arguments: for q3map2
@@ -17,20 +27,34 @@
 // Paths are looked up only where the tool may learn something, in this order and each once: the
 // leak file after a BSP run that succeeded; the map compiler in a directory right after it was
 // typed and stored, and in the directory read back from the settings file before the first menu
-// of a later run, unless that directory is empty or relative; after a compile script that exited
-// with a code, its step's compiler and then, unless that is missing, the map file the script
-// named; after runmap.bat did, the game it starts and then, when that is missing and a directory
-// was ever set, the compiler beside it.
+// of a later run, unless that directory is empty or relative, and then, when it is missing,
+// q3map2.exe beside it; after a compile script that exited with a code, its step's compiler and
+// then, when that is missing, q3map2.exe beside it, else the map file the script named; after a
+// compile that did not complete, between the writing of runmap.bat and its run, the .bsp that the
+// game will look for; after runmap.bat exited with a code, the game it starts and then, when
+// that is missing and a directory was ever set, the compiler beside it.
 //
 // A directory the dialogue stores is typed text less its double quotes and the spaces and tabs
 // at either end, every space as "*": at a first run with the input as a stream, exactly its first
 // line; else some stretch of the typed input. A settings file that a dialogue wrote holds one
 // word of at most 249 bytes and no double quote.
 //
-// Input layout: byte 0 picks the settings file's starting state and how the input arrives (bits
-// 0 to 2) and which script writes, runs and lookups fail and which compiler reads find q3map2
-// (bits 3 to 7); when the file starts with content, two bytes give its length and the content
-// follows; the rest is the typed input.
+// A run started with arguments reads them as the tool does and, for a map or a refusal, runs the
+// flow that compiles a map given on the command line: the map is looked up as given, then its full
+// path asked for, then the maps folder of that path entered, at most once and before anything is
+// held or written; the scripts then name the game directory above the path's last korvadune\maps
+// and the map's parts below it joined by backslashes. The exit status is 2 exactly when the command
+// line or the map is refused, with one line on standard error and nothing held, written or run;
+// else it is 0 after a compile that completed and 1 after one that failed. --no-run starts no
+// game, and --run starts it exactly when the compile completed.
+//
+// Input layout: byte 0 picks how the run starts (bits 0 and 1: without a settings file, with one
+// of some content, with a folder in its place, or with arguments), how the input arrives (bit 2:
+// typed at a console, else as a stream) and which holds, script writes, runs and lookups fail and
+// which compiler reads find q3map2 (bits 3 to 7). For a settings file two bytes give its length
+// and the content follows; for arguments two bytes give a length likewise and as many bytes
+// follow, split at each zero byte: the working folder that relative paths are completed in, then
+// the arguments. The rest is the typed input.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +69,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,6 +78,8 @@
 #include "console/console.h"
 #include "console/console_streams.h"
 #include "fakes/fake_streams.h"
+#include "flow/command_line.h"
+#include "flow/given_map_flow.h"
 #include "flow/main_flow.h"
 #include "scripts/script_host.h"
 #include "settings/game_dir_store.h"
@@ -61,18 +88,27 @@
 namespace {
 
 constexpr std::size_t kMaxSettingsBytes = 600;
+constexpr std::size_t kMaxCommandLineBytes = 600;
 constexpr std::size_t kMaxTypedDirectory = 249;
 // Per input byte and fixed parts of the bounds; a correct run stays far below them.
 constexpr std::size_t kFetchesPerByte = 2;
 constexpr std::size_t kOutputPerByte = 1024;
 constexpr std::size_t kScriptCallsPerByte = 8;
 constexpr std::size_t kFixedAllowance = 16384;
+// A map given with --preset and --run is compiled and started with nothing typed.
+constexpr std::size_t kCommandLineScriptCalls = 64;
 
 constexpr std::string_view kToolPath = "\\tools\\q3map.exe";
+constexpr std::string_view kQ3map2Path = "\\tools\\q3map2.exe";
 constexpr std::string_view kMapExtension = ".map";
 constexpr std::string_view kSeparators = "\\/";
 constexpr std::string_view kMapsPath = "\\korvadune\\maps\\";
 constexpr std::string_view kGamePath = "\\quake3.exe";
+constexpr std::string_view kBspExtension = ".bsp";
+constexpr std::string_view kModFolder = "korvadune";
+constexpr std::string_view kMapsFolder = "maps";
+constexpr std::string_view kProgramLead = "vantorm-map-compiler: ";
+constexpr std::string_view kPressEnter = "Press Enter to close this window.";
 constexpr std::string_view kLaunchStart = "cd..\ncd..\n\"";
 constexpr std::string_view kLaunchMiddle =
     "\" +set sv_pure 0 +set fs_game korvadune +set g_gametype 0 +devmap \"";
@@ -90,11 +126,26 @@ enum class Settings { kMissing, kFile, kDirectory };
 
 struct Case {
   Settings settings = Settings::kMissing;
+  bool commandLine = false;  // started with arguments, without the settings file
   bool interactive = false;
   unsigned failures = 0;  // run n fails when bit n % 5 is set
   std::string content;
+  std::string workingFolder;
+  std::vector<Argument> arguments;
   std::string input;
 };
+
+// Two bytes of length, at most `max` less one, and as many of the bytes that follow as there are.
+std::string lengthAndBytes(const std::uint8_t* data, std::size_t size, std::size_t& at,
+                           std::size_t max) {
+  std::size_t length = 0;
+  if (at < size) length = data[at++];
+  if (at < size) length |= static_cast<std::size_t>(data[at++]) << 8U;
+  length = std::min(length % max, size - at);
+  std::string bytes(reinterpret_cast<const char*>(data) + at, length);
+  at += length;
+  return bytes;
+}
 
 Case parse(const std::uint8_t* data, std::size_t size) {
   Case c;
@@ -104,22 +155,31 @@ Case parse(const std::uint8_t* data, std::size_t size) {
     case 0:
       c.settings = Settings::kMissing;
       break;
+    case 1:
+      c.settings = Settings::kFile;
+      break;
     case 2:
       c.settings = Settings::kDirectory;
       break;
     default:
-      c.settings = Settings::kFile;
+      c.commandLine = true;
       break;
   }
   c.interactive = (mode & 4U) != 0;
   c.failures = mode >> 3U;
-  if (c.settings == Settings::kFile) {
-    std::size_t length = 0;
-    if (at < size) length = data[at++];
-    if (at < size) length |= static_cast<std::size_t>(data[at++]) << 8U;
-    length = std::min(length % kMaxSettingsBytes, size - at);
-    c.content.assign(reinterpret_cast<const char*>(data) + at, length);
-    at += length;
+  if (c.settings == Settings::kFile) c.content = lengthAndBytes(data, size, at, kMaxSettingsBytes);
+  if (c.commandLine) {
+    // As the system hands them over, no argument holds a zero byte.
+    std::vector<std::string> pieces(1);
+    for (const char ch : lengthAndBytes(data, size, at, kMaxCommandLineBytes)) {
+      if (ch == '\0') {
+        pieces.emplace_back();
+      } else {
+        pieces.back() += ch;
+      }
+    }
+    c.workingFolder = pieces.front();
+    for (std::size_t i = 1; i < pieces.size(); ++i) c.arguments.push_back({pieces[i]});
   }
   c.input.assign(reinterpret_cast<const char*>(data) + at, size - at);
   return c;
@@ -157,18 +217,24 @@ class BoundedInput final : public InputStream {
   std::size_t bound_;
 };
 
+// Counts what is written; keeps its text when asked to, for standard error's few lines.
 class BoundedOutput final : public OutputStream {
  public:
-  explicit BoundedOutput(std::size_t bound) : bound_(bound) {}
-  bool write(const char* /*data*/, std::size_t size) override {
+  explicit BoundedOutput(std::size_t bound, bool keep = false) : bound_(bound), keep_(keep) {}
+  bool write(const char* data, std::size_t size) override {
     written_ += size;
     check(written_ <= bound_, "too much output: endless loop?");
+    if (keep_) text_.append(data, size);
     return true;
   }
+  std::size_t written() const { return written_; }
+  const std::string& text() const { return text_; }
 
  private:
   std::size_t written_ = 0;
   std::size_t bound_;
+  bool keep_;
+  std::string text_;
 };
 
 // Undoes the doubling of "%"; nullopt when a "%" stands alone.
@@ -225,10 +291,25 @@ std::string firstStoredWord(std::string_view content) {
   return decoded(std::string(word));
 }
 
+std::string withoutTrailingSeparators(std::string_view path) {
+  const std::size_t last = path.find_last_not_of(kSeparators);
+  return std::string(path.substr(0, last == std::string_view::npos ? 0 : last + 1));
+}
+
 // The map compiler's path in `directory`, joined by one backslash.
 std::string compilerIn(const std::string& directory) {
-  const std::size_t last = directory.find_last_not_of(kSeparators);
-  return directory.substr(0, last == std::string::npos ? 0 : last + 1) + std::string(kToolPath);
+  return withoutTrailingSeparators(directory) + std::string(kToolPath);
+}
+
+// q3map2.exe by its own name, beside the map compiler of `directory`.
+std::string q3map2In(const std::string& directory) {
+  return withoutTrailingSeparators(directory) + std::string(kQ3map2Path);
+}
+
+// As the game is given a map's name.
+std::string slashed(std::string text) {
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
 }
 
 char lowerAscii(char ch) {
@@ -245,6 +326,46 @@ bool isMapExtension(std::string_view text) {
 bool endsInMapExtension(std::string_view name) {
   return name.size() >= kMapExtension.size() &&
          isMapExtension(name.substr(name.size() - kMapExtension.size()));
+}
+
+// `part` is `lower`, a lower-case ASCII word, in any case.
+bool isNamed(std::string_view part, std::string_view lower) {
+  return part.size() == lower.size() &&
+         std::equal(part.begin(), part.end(), lower.begin(),
+                    [](char ch, char low) { return lowerAscii(ch) == low; });
+}
+
+// Where a map given on the command line lies, by its full path.
+struct GivenMap {
+  std::string gameDir;     // the folder above korvadune, less trailing separators
+  std::string mapsFolder;  // the full path up to that maps folder's own name
+  std::string mapName;     // the parts below it, joined by single backslashes
+};
+
+// The map below the last folder "maps" whose parent is "korvadune", both in any case, with at
+// least one part below; nothing when the path has no such folder.
+std::optional<GivenMap> givenMapIn(std::string_view full) {
+  std::vector<std::string_view> parts;
+  for (std::size_t at = 0; at < full.size();) {
+    const std::size_t end = std::min(full.find_first_of(kSeparators, at), full.size());
+    if (end > at) parts.push_back(full.substr(at, end - at));
+    at = end + 1;
+  }
+  const auto offset = [full](std::string_view part) {
+    return static_cast<std::size_t>(part.data() - full.data());
+  };
+  for (std::size_t maps = parts.size() < 3 ? 0 : parts.size() - 2; maps >= 1; --maps) {
+    if (!isNamed(parts[maps], kMapsFolder) || !isNamed(parts[maps - 1], kModFolder)) continue;
+    GivenMap given;
+    given.gameDir = withoutTrailingSeparators(full.substr(0, offset(parts[maps - 1])));
+    given.mapsFolder = full.substr(0, offset(parts[maps]) + parts[maps].size());
+    for (std::size_t part = maps + 1; part < parts.size(); ++part) {
+      if (part > maps + 1) given.mapName += '\\';
+      given.mapName += parts[part];
+    }
+    return given;
+  }
+  return std::nullopt;
 }
 
 bool hasWhitespace(std::string_view text) {
@@ -340,7 +461,13 @@ class ScriptChecker {
  public:
   // `typed`: the input as the map prompt can read it, when its text can be matched byte for
   // byte, else null.
-  explicit ScriptChecker(const std::string* typed) : typed_(typed) {}
+  explicit ScriptChecker(const std::string* typed)
+      : typed_(typed), slashedTyped_(typed == nullptr ? std::string() : slashed(*typed)) {}
+
+  // From now on the scripts name this map, given on the command line, and its game directory.
+  void expectGivenMap(const GivenMap& given) { given_ = given; }
+  // The map that the last runmap.bat names, "%" undoubled.
+  const std::string& launchedMap() const { return launchedMap_; }
 
   // `kind`: for a compile script, what its step's compiler read found; null for runmap.bat.
   // Gives the path that may be looked up after the script exited with a code: a compile script's
@@ -416,11 +543,17 @@ class ScriptChecker {
     return path.substr(0, path.size() - program.size());
   }
 
-  static void checkDirectory(std::string_view escaped) {
+  void checkDirectory(std::string_view escaped) const {
     check(escaped.empty() || (escaped.back() != '\\' && escaped.back() != '/'),
           "the directory and a path in it joined by more than one separator");
     const std::optional<std::string> directory = undoubled(escaped);
     check(directory.has_value(), "a lone % in the directory of a script");
+    if (given_) {
+      check(*directory == given_->gameDir,
+            "a script names another directory than the one above the given map's "
+            "korvadune\\maps");
+      return;
+    }
     check(directory->size() <= GameDirStore::kMaxStored, "directory longer than 255 characters");
   }
 
@@ -440,23 +573,35 @@ class ScriptChecker {
   }
 
   // `launch`: runmap.bat names the map's stem, a compile script the map file.
-  void checkMapName(std::string_view escaped, bool launch) const {
+  void checkMapName(std::string_view escaped, bool launch) {
     const std::optional<std::string> map = undoubled(escaped);
     check(map.has_value(), "a lone % in the map name of a script");
+    // Without an extension of its own the compiler would cut one off a dot elsewhere in the path.
+    check(launch || endsInMapExtension(*map), "a map file that does not end in .map");
+    if (launch) {
+      check(map->find('\\') == std::string::npos, "+devmap names the map with a backslash");
+      launchedMap_ = *map;
+    }
+    if (given_) {
+      const std::string& name = given_->mapName;
+      const std::string file = endsInMapExtension(name) ? name : name + std::string(kMapExtension);
+      check(*map == (launch ? slashed(file.substr(0, file.size() - kMapExtension.size())) : file),
+            "a script names other than the given map below korvadune\\maps, its parts joined by "
+            "backslashes, with .map added when it had none, as a stem with / for \\ for the game");
+      return;
+    }
     check(map->size() <= MainFlow::kMaxMapName + (launch ? 0 : kMapExtension.size()),
           "map name longer than 255 characters");
     check(!hasWhitespace(*map), "map name with whitespace in a script");
-    // Without an extension of its own the compiler would cut one off a dot elsewhere in the path.
-    check(launch || endsInMapExtension(*map), "a map file that does not end in .map");
     if (typed_ == nullptr) return;
     if (launch) {
-      // The typed name less its ".map", or a typed name without one.
+      // The typed name less its ".map", or a typed name without one, every "\" a "/".
       const std::string& stem = *map;
       const auto less = [&stem](std::string_view tail) {
         return tail.empty() ? !endsInMapExtension(stem) : isMapExtension(tail);
       };
-      check(typedAsWordEnd(*typed_, stem, less),
-            "+devmap names no typed map name less its .map, nor one without .map");
+      check(typedAsWordEnd(slashedTyped_, stem, less),
+            "+devmap names no typed map name less its .map, nor one without .map, with / for \\");
       return;
     }
     // Typed with its ".map", or typed without one and given ".map".
@@ -472,12 +617,16 @@ class ScriptChecker {
 
   static constexpr std::size_t npos = std::string_view::npos;
   const std::string* typed_;
+  std::string slashedTyped_;  // the typed input, every "\" a "/"
+  std::optional<GivenMap> given_;
+  std::string launchedMap_;
 };
 
-// A script host that only records, checking each script as it is written, and lets the writes
-// and runs that the input picks fail; a run that fails may also be one that Ctrl+C ended. The
-// input also picks which compilers read are q3map2 and what the lookups find. It hears from the
-// settings file what the dialogue stores and what the store reads back.
+// A script host that only records, checking each script as it is written, and lets the holds,
+// writes and runs that the input picks fail; a run that fails may also be one that Ctrl+C ended.
+// The input also picks which compilers read are q3map2 and what the lookups find. It hears from
+// the settings file what the dialogue stores and what the store reads back; from the command
+// line's flow it is told the map given.
 class CheckingScriptHost final : public ScriptHost {
  public:
   CheckingScriptHost(const std::string* typed, unsigned failures, std::size_t bound)
@@ -489,7 +638,7 @@ class CheckingScriptHost final : public ScriptHost {
     check(!stepBegun_, "a directory typed after the first compile");
     const std::string directory = decoded(std::string(text));
     directorySet_ = directorySet_ || !directory.empty();
-    if (!directory.empty() && !isRelative(directory)) pendingCheck_ = compilerIn(directory);
+    if (!directory.empty() && !isRelative(directory)) expectCheck(directory);
   }
   // The settings file read back: on a later run its first word is checked next, unless it is
   // empty or relative. The store reads the file once, and later takes its further words.
@@ -498,9 +647,7 @@ class CheckingScriptHost final : public ScriptHost {
     check(!settingsRead_, "the settings file read back twice");
     settingsRead_ = true;
     const std::string directory = firstStoredWord(content);
-    if (laterRun && !directory.empty() && !isRelative(directory)) {
-      pendingCheck_ = compilerIn(directory);
-    }
+    if (laterRun && !directory.empty() && !isRelative(directory)) expectCheck(directory);
     // A word cut to nothing at a zero byte sets no directory.
     const std::string_view words = std::string_view(content).substr(0, content.find('\x1a'));
     for (std::size_t i = 0; i < words.size() && !directorySet_; ++i) {
@@ -508,58 +655,162 @@ class CheckingScriptHost final : public ScriptHost {
                       (i == 0 || isWhitespace(static_cast<unsigned char>(words[i - 1])));
     }
   }
+  // The command line names `map`, whose full path, when relative, is completed with
+  // `workingFolder`; or, with `refused`, it was refused before any map was asked about.
+  void expectGivenMap(const std::string& map, const std::string& workingFolder, bool refused,
+                      RunChoice run) {
+    givenMap_ = map;
+    workingFolder_ = workingFolder;
+    entry_ = refused ? Entry::kRefused : Entry::kLookUp;
+    runChoice_ = run;
+  }
   // A directory is checked right after it was stored or read back, and the BSP script is
   // written right after the compiler was read, before anything else.
   void checkNothingPending() const {
     check(!pendingCheck_, "a typed directory or the one read back on a later run went unchecked");
     check(!compilerRead_, "the compiler read other than right before a compile step's scripts");
   }
+  // What must have happened once the run has ended.
+  void checkEnd() const {
+    checkNothingPending();
+    check(!inStep_, "a step left open");
+    check(liveHolds_ == 0, "a hold kept past the end of its step");
+    check(!pendingBsp_,
+          "runmap.bat written after a compile that did not complete, and no .bsp "
+          "looked up before the game ran");
+  }
 
+  ScriptClaim holdScript(const std::string& name) override {
+    checkNothingPending();
+    checkEntered();
+    check(!inStep_, "a script held while scripts run");
+    // A hold that fails is in use by another run, or one the system cannot make.
+    const bool fails = count();
+    const bool inUse = fails && calls_ % 2 == 0;
+    if (name == "runmap.bat" || name == "zelkcbsp.bat") {
+      // A launch or a compile step starts: the step before has let go of everything.
+      check(liveHolds_ == 0, "a hold kept past the end of its step");
+    }
+    if (name == "runmap.bat") {
+      check(runChoice_ != RunChoice::kNoRun, "the game started after --no-run");
+      check(runChoice_ != RunChoice::kRun || compileCompleted(),
+            "the game started after --run though the compile did not complete");
+      launchCompileCompleted_ = compileCompleted();
+      launchClaim_.reset();
+      launchWritten_ = launchRefused_ = false;
+      launched_ = true;
+    } else if (name == "zelkcbsp.bat") {
+      claims_.clear();
+      stepInUse_ = stepClosed_ = compileRefused_ = compileStopped_ = leakStopped_ = false;
+      written_ = ranOk_ = 0;
+      step_.reset();
+      stemPath_.reset();
+      stepBegun_ = compiled_ = true;
+    } else {
+      check(compiled_ && !stepInUse_ && !stepClosed_,
+            "a script held outside a compile step's first holds: after the compiler read, a "
+            "write, or a script in use");
+      // A preset's scripts: BSP, then fast vis or vis, then light after vis.
+      const bool fits = claims_.size() == 1 ? name == "zelkcfastvis.bat" || name == "zelkcvis.bat"
+                                            : claims_.size() == 2 && name == "zelkclight.bat" &&
+                                                  claims_[1].name == "zelkcvis.bat";
+      check(fits, "scripts held other than as a preset's, in its order");
+    }
+    const bool launch = name == "runmap.bat";
+    if (inUse) {
+      heldElsewhere_.insert(name);
+      if (!launch) {
+        // The preset stops, and the run fails.
+        stepInUse_ = true;
+        anyCompileFailed_ = true;
+      }
+      return {nullptr, true};
+    }
+    heldElsewhere_.erase(name);
+    Claim claim{name, std::nullopt, {}, false};
+    ScriptClaim result;
+    if (!fails) {
+      claim.hold = live_.size();
+      live_.push_back(true);
+      ++liveHolds_;
+      result.hold = std::make_unique<Hold>(*this, *claim.hold);
+    }
+    if (launch) {
+      launchClaim_ = std::move(claim);
+    } else {
+      claims_.push_back(std::move(claim));
+    }
+    return result;
+  }
   int writeScript(const std::string& name, const std::string& text) override {
     std::optional<CompilerKind> read = std::exchange(compilerRead_, std::nullopt);
     checkNothingPending();
+    checkEntered();
     const bool fails = count();
     check(!inStep_, "a script written while scripts run");
-    // The BSP script is written first: a new compile step starts afresh, once the compiler was
-    // read for it.
-    if (name == "zelkcbsp.bat") {
+    check(heldElsewhere_.count(name) == 0, "a script written while another run may hold it");
+    if (name == "runmap.bat") {
+      check(!read, "the compiler read, then other than the BSP script written");
+      check(launchClaim_ && !launchWritten_, "runmap.bat written without holding it first");
+      check(isHeld(*launchClaim_), "runmap.bat written after its hold was let go");
+      launchWritten_ = true;
+      launchRefused_ = fails;
+      game_ = checker_.checkScript(name, text, nullptr);
+      // The game finds an older .bsp or none: said before it starts.
+      if (!fails && !launchCompileCompleted_) pendingBsp_ = true;
+      return fails ? writeError() : 0;
+    }
+    // The scripts are written in the order held, the BSP script first: a new compile step starts
+    // afresh, once the compiler was read for it.
+    check(compiled_ && !stepInUse_ && written_ < claims_.size() && claims_[written_].name == name,
+          "a compile script written that its step did not hold first, or out of the order held");
+    Claim& claim = claims_[written_++];
+    check(isHeld(claim), "a compile script written after its hold was let go");
+    if (written_ == 1) {
       check(read.has_value(), "a compile step's scripts written without reading the compiler");
       step_ = std::move(read);
-      stepMaps_.clear();
     } else {
       check(!read, "the compiler read, then other than the BSP script written");
     }
-    const std::string named =
-        checker_.checkScript(name, text, name == "runmap.bat" || !step_ ? nullptr : &*step_);
-    if (name == "runmap.bat") {
-      launchRefused_ = fails;
-      game_ = named;
-    } else {
-      if (name == "zelkcbsp.bat") {
-        compileRefused_ = moreStages_ = false;
-        // The map compiler writes what it makes beside the map, by the map file less ".map".
-        leakFile_ = named.substr(0, named.size() - kMapExtension.size()) + ".lin";
-      }
-      stepMaps_.emplace_back(name, named);
-      moreStages_ = moreStages_ || name != "zelkcbsp.bat";
-      compileRefused_ = compileRefused_ || fails;
-      anyCompileFailed_ = anyCompileFailed_ || fails;
+    claim.map = checker_.checkScript(name, text, &*step_);
+    if (written_ == 1) {
+      // The map compiler writes what it makes beside the map, by the map file less ".map".
+      stemPath_ = claim.map.substr(0, claim.map.size() - kMapExtension.size());
     }
-    constexpr int kErrors[] = {EACCES, ENOSPC, EISDIR};
-    return fails ? kErrors[calls_ % std::size(kErrors)] : 0;
+    compileRefused_ = compileRefused_ || fails;
+    anyCompileFailed_ = anyCompileFailed_ || fails;
+    return fails ? writeError() : 0;
   }
   RunOutcome runCommand(const std::string& name) override {
     checkNothingPending();
+    checkEntered();
     const bool fails = count();
-    check(name == "zelkcbsp.bat" || name == "zelkcfastvis.bat" || name == "zelkcvis.bat" ||
-              name == "zelkclight.bat" || name == "runmap.bat",
-          "ran a command that is no script of the tool");
     check(inStep_, "a script ran outside a step, where Ctrl+C would end the tool");
     const bool launch = name == "runmap.bat";
-    check(!(launch ? launchRefused_ : compileRefused_), "ran a script that could not be written");
-    // After a failed compile script only the launch or the next compile step may run.
-    check(!compileStopped_ || launch || name == "zelkcbsp.bat",
-          "a preset went on after a script failed");
+    if (launch) {
+      check(launchWritten_ && !launchRefused_, "ran a script that could not be written");
+      check(isHeld(*launchClaim_), "runmap.bat run after its hold was let go");
+      check(!pendingBsp_,
+            "runmap.bat run before the .bsp was looked up after a compile that "
+            "did not complete");
+    } else {
+      check(compiled_ && !stepInUse_ && written_ == claims_.size(),
+            "a compile script run before every script its step held was written");
+      check(!compileRefused_, "ran a script that could not be written");
+      // After a failed compile script only the launch or the next compile step may run.
+      check(!compileStopped_, "a preset went on after a script failed");
+      const auto next = std::find_if(claims_.begin(), claims_.end(),
+                                     [](const Claim& claim) { return !claim.ran; });
+      check(next != claims_.end() && next->name == name,
+            "ran a command that is no script of the tool, or a compile script out of its step's "
+            "order");
+      check(isHeld(*next), "a compile script run after its hold was let go");
+      for (auto before = claims_.begin(); before != next; ++before) {
+        check(!isLive(*before), "a stage's script still held after the stage ended");
+      }
+      next->ran = true;
+      thenPath_ = next->map;
+    }
     RunOutcome outcome;
     if (fails) {
       constexpr RunOutcome kEndings[] = {{RunOutcome::Ending::kExited, 1},
@@ -571,8 +822,11 @@ class CheckingScriptHost final : public ScriptHost {
       // The endings that Ctrl+C leaves.
       keyNoted_ = keyNoted_ || outcome.succeeded() || outcome.code == 2;
     }
-    compileStopped_ = !launch && (!outcome.succeeded() || keyNoted_);
-    if (compileStopped_) anyCompileFailed_ = true;
+    if (!launch) {
+      compileStopped_ = !outcome.succeeded() || keyNoted_;
+      if (compileStopped_) anyCompileFailed_ = true;
+      if (!compileStopped_) ++ranOk_;
+    }
     // What the tool may look up now: the leak after a BSP run that succeeded; after an exit code
     // that no key explains, what the script needed.
     next_ = Next::kNothing;
@@ -581,19 +835,14 @@ class CheckingScriptHost final : public ScriptHost {
       if (launch) {
         next_ = Next::kGame;
         nextPath_ = game_;
-        thenPath_ = compilerIn(game_.substr(0, game_.size() - kGamePath.size()));
+        thenPath_ = compilerIn(gameDirOf(game_));
       } else {
-        const auto script =
-            std::find_if(stepMaps_.begin(), stepMaps_.end(),
-                         [&name](const auto& written) { return written.first == name; });
-        check(step_ && script != stepMaps_.end(), "ran a compile script its step did not write");
         next_ = Next::kStageCompiler;
         nextPath_ = step_->path;
-        thenPath_ = script->second;
       }
     } else if (outcome.succeeded() && name == "zelkcbsp.bat") {
       next_ = Next::kLeak;
-      nextPath_ = leakFile_;
+      nextPath_ = *stemPath_ + ".lin";
     }
     return outcome;
   }
@@ -607,24 +856,47 @@ class CheckingScriptHost final : public ScriptHost {
   }
   void endStep() override {
     check(inStep_, "a step ended that was not begun");
+    // The line after a failed stage says the first thing the system can tell.
+    check(next_ != Next::kStageMap && next_ != Next::kStageQ3map2,
+          "after a failed stage, the map or, with no compiler, q3map2.exe beside it not looked up");
     inStep_ = false;
     next_ = Next::kNothing;
   }
   bool interrupted() const override { return keyNoted_; }
-  // Asked for the map compiler right after a directory was typed and stored or read back on a
-  // later run, and for what a run lets the tool learn (see Next); nowhere else.
+  // Asked for the given map first; for the map compiler right after a directory was typed and
+  // stored or read back on a later run, and for q3map2.exe beside it when it is missing; for the
+  // .bsp after runmap.bat was written; and for what a run lets the tool learn (see Next);
+  // nowhere else.
   PathState lookUp(const std::string& path) override {
     check(!compilerRead_, "a path looked up between the compiler's read and the scripts");
+    if (entry_ != Entry::kNotGiven && entry_ != Entry::kEntered) {
+      check(entry_ == Entry::kLookUp && path == givenMap_,
+            "a path looked up before the given map, or the map looked up other than as given, "
+            "or twice, or after a refusal");
+      const bool missing = count();
+      entry_ = missing ? Entry::kRefused : Entry::kFullPath;
+      return missing ? PathState::kMissing : PathState::kFile;
+    }
     if (pendingCheck_) {
       check(path == *pendingCheck_,
-            "a typed directory or the one read back checked elsewhere than at its compiler");
-      pendingCheck_.reset();
+            "a typed directory or the one read back checked elsewhere than at its compiler, and "
+            "then at q3map2.exe beside it when that is missing");
+      const bool missing = count();
+      pendingCheck_ = missing ? std::exchange(thenCheck_, std::nullopt) : std::nullopt;
+      thenCheck_.reset();
+      return missing ? PathState::kMissing : PathState::kFile;
+    }
+    if (pendingBsp_) {
+      check(isBspLookedFor(path),
+            "after runmap.bat was written, a path looked up other than the .bsp that the game "
+            "will look for");
+      pendingBsp_ = false;
       return count() ? PathState::kMissing : PathState::kFile;
     }
     check(inStep_ && next_ != Next::kNothing,
           "a path looked up where the tool can learn nothing from it: not right after a "
-          "directory was typed or read back, a BSP run, or a run that exited with a code, or "
-          "once more");
+          "directory was typed or read back, a BSP run, a run that exited with a code, or "
+          "runmap.bat written after a compile that did not complete, or once more");
     const Next now = std::exchange(next_, Next::kNothing);
     const bool answer = count();
     switch (now) {
@@ -632,20 +904,26 @@ class CheckingScriptHost final : public ScriptHost {
         check(path == nextPath_, "a leak file looked for other than the map file's stem and .lin");
         // With vis to follow, the preset stops there and the compile fails.
         compileStopped_ = answer;
-        anyCompileFailed_ = anyCompileFailed_ || (answer && moreStages_);
+        leakStopped_ = answer && claims_.size() > 1;
+        anyCompileFailed_ = anyCompileFailed_ || leakStopped_;
         return answer ? PathState::kFile : PathState::kMissing;
       }
-      case Next::kStageCompiler:
+      case Next::kStageCompiler: {
         check(path == nextPath_,
               "after a failed stage, another compiler looked for than its step's scripts run");
-        // Only a compiler that is there can have failed on the map.
-        if (!answer) {
-          next_ = Next::kStageMap;
-          nextPath_ = thenPath_;
-        }
+        // Only a compiler that is there can have failed on the map; one that is missing may
+        // stand beside it by q3map2's own name.
+        next_ = answer ? Next::kStageQ3map2 : Next::kStageMap;
+        nextPath_ =
+            answer ? gameDirOf(step_->path, kToolPath) + std::string(kQ3map2Path) : thenPath_;
         break;
+      }
       case Next::kStageMap:
         check(path == nextPath_, "after a failed stage, a map looked for other than its script's");
+        break;
+      case Next::kStageQ3map2:
+        check(path == nextPath_,
+              "after a failed stage with no compiler, other than q3map2.exe beside it looked for");
         break;
       case Next::kGame:
         check(path == nextPath_,
@@ -667,29 +945,144 @@ class CheckingScriptHost final : public ScriptHost {
   }
   std::optional<FolderId> folderId(const std::string& /*path*/) override {
     checkNothingPending();
+    checkEntered();
     return std::nullopt;
   }
-  // Asked only for q3map2's mark in the map compiler, right before a compile step's scripts are
-  // written, which the next write checks; the input picks the answer.
+  // The given map's full path, asked for once it was found a file: as given when it starts at a
+  // root, else in the working folder.
+  std::optional<std::string> fullPath(const std::string& path) override {
+    check(entry_ == Entry::kFullPath && path == givenMap_,
+          "a full path asked for other than the given map's, before it was looked up, or twice");
+    if (count()) {
+      entry_ = Entry::kRefused;
+      return std::nullopt;
+    }
+    const bool rooted = !path.empty() && !isRelative(path);
+    const std::string full = rooted ? path : workingFolder_ + "\\" + path;
+    located_ = givenMapIn(full);
+    entry_ = located_ ? Entry::kEnter : Entry::kRefused;
+    return full;
+  }
+  // The given map's maps folder, entered once its full path was known.
+  bool enterFolder(const std::string& path) override {
+    check(entry_ == Entry::kEnter && path == located_->mapsFolder,
+          "a folder entered other than the maps folder of the given map's full path, before that "
+          "was asked for, or twice");
+    if (count()) {
+      entry_ = Entry::kRefused;
+      return false;
+    }
+    entry_ = Entry::kEntered;
+    checker_.expectGivenMap(*located_);
+    directorySet_ = !located_->gameDir.empty();
+    return true;
+  }
+  // Asked only for q3map2's mark in the map compiler, once the compile step's scripts are held
+  // and right before they are written, which the next write checks; the input picks the answer.
   bool fileHolds(const std::string& path, std::string_view text) override {
     checkNothingPending();
+    checkEntered();
     check(!inStep_, "the compiler read while scripts run");
     check(text == "-fs_basepath", "the compiler read for other than q3map2's mark");
     check(endsWith(path, kToolPath), "a file other than the map compiler read");
+    check(compiled_ && !claims_.empty() && !stepInUse_ && !stepClosed_,
+          "the compiler read before its step's scripts were held, after one was in use, or twice");
+    stepClosed_ = true;
     compilerRead_ = CompilerKind{path, count()};
     return compilerRead_->q3map2;
   }
 
   bool anyCompileFailed() const { return anyCompileFailed_; }
-  bool inStep() const { return inStep_; }
+  // The last compile step held, wrote and ran every script of its preset, which did not stop.
+  bool compileCompleted() const {
+    return compiled_ && !stepInUse_ && !compileRefused_ && !leakStopped_ && !claims_.empty() &&
+           ranOk_ == claims_.size();
+  }
+  bool launched() const { return launched_; }
+  // The command line or the map given on it was refused.
+  bool givenMapRefused() const { return entry_ == Entry::kRefused; }
 
  private:
   static constexpr unsigned kFailureBits = 5;
 
   // What a lookup may be for, at most once each, the next one set by the answer.
-  enum class Next { kNothing, kLeak, kStageCompiler, kStageMap, kGame, kGameCompiler };
+  enum class Next {
+    kNothing,
+    kLeak,
+    kStageCompiler,
+    kStageMap,
+    kStageQ3map2,
+    kGame,
+    kGameCompiler
+  };
+  // How far a map given on the command line has come; kNotGiven in the dialogue.
+  enum class Entry { kNotGiven, kLookUp, kFullPath, kEnter, kEntered, kRefused };
 
-  // Counts one write or run; true when the input makes it fail.
+  // A script this run tried to hold and another run did not.
+  struct Claim {
+    std::string name;
+    std::optional<std::size_t> hold;  // its hold by number; nothing when the system had none
+    std::string map;                  // for a compile script written, the map it names
+    bool ran;
+  };
+
+  // Tells the host when the flow lets go of it.
+  class Hold final : public ScriptHold {
+   public:
+    Hold(CheckingScriptHost& host, std::size_t number) : host_(host), number_(number) {}
+    ~Hold() override { host_.release(number_); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    CheckingScriptHost& host_;
+    std::size_t number_;
+  };
+
+  void release(std::size_t number) {
+    check(live_[number], "a hold let go twice");
+    live_[number] = false;
+    --liveHolds_;
+  }
+  bool isLive(const Claim& claim) const { return claim.hold && live_[*claim.hold]; }
+  // Usable: held, or the system could not hold it.
+  bool isHeld(const Claim& claim) const { return !claim.hold || live_[*claim.hold]; }
+
+  // Before the map given on the command line has its folder, or after it was refused, nothing
+  // is held, read, written or run.
+  void checkEntered() const {
+    check(entry_ == Entry::kNotGiven || entry_ == Entry::kEntered,
+          "the host used before the given map's folder was entered, or after a refusal");
+  }
+  void expectCheck(const std::string& directory) {
+    pendingCheck_ = compilerIn(directory);
+    thenCheck_ = q3map2In(directory);
+  }
+
+  // The directory of a program's path that the scripts name.
+  static std::string gameDirOf(const std::string& path, std::string_view program = kGamePath) {
+    return path.substr(0, path.size() - program.size());
+  }
+  // The .bsp beside the map that runmap.bat names: the stem of the map the compile step wrote,
+  // as that had it; without one, a stem that the game's name is with / for \.
+  bool isBspLookedFor(const std::string& path) const {
+    if (stemPath_) return path == *stemPath_ + std::string(kBspExtension);
+    const std::string maps = gameDirOf(game_) + std::string(kMapsPath);
+    if (path.compare(0, maps.size(), maps) != 0 || !endsWith(path, kBspExtension) ||
+        path.size() < maps.size() + kBspExtension.size()) {
+      return false;
+    }
+    const std::string stem =
+        path.substr(maps.size(), path.size() - maps.size() - kBspExtension.size());
+    return slashed(stem) == checker_.launchedMap();
+  }
+
+  int writeError() const {
+    constexpr int kErrors[] = {EACCES, ENOSPC, EISDIR};
+    return kErrors[calls_ % std::size(kErrors)];
+  }
+
+  // Counts one hold, write, run or lookup; true when the input makes it fail.
   bool count() {
     check(++calls_ <= bound_, "too many scripts: endless loop?");
     return (failures_ >> (calls_ % kFailureBits) & 1U) != 0;
@@ -703,21 +1096,48 @@ class CheckingScriptHost final : public ScriptHost {
   bool stepBegun_ = false;  // directories are typed only before the first compile
   bool settingsRead_ = false;
   bool directorySet_ = false;                 // a directory, not empty, was typed or read back
-  std::optional<std::string> pendingCheck_;   // the compiler path that must be looked up next
+  std::optional<std::string> pendingCheck_;   // the path that must be looked up next
+  std::optional<std::string> thenCheck_;      // the one that must follow when that is missing
   std::optional<CompilerKind> compilerRead_;  // read, its step's BSP script not yet written
   std::optional<CompilerKind> step_;          // read for the last compile step
-  std::vector<std::pair<std::string, std::string>> stepMaps_;  // its scripts and their maps
-  std::string leakFile_;  // the last BSP script's map, as a leak file
-  std::string game_;      // the game the last runmap.bat starts
+  std::string game_;                          // the game the last runmap.bat starts
   Next next_ = Next::kNothing;
   std::string nextPath_;  // the path of the lookup allowed next
   std::string thenPath_;  // the one that may follow it, as the answer decides
   bool keyNoted_ = false;
-  bool compileRefused_ = false;
-  bool moreStages_ = false;  // the compile step wrote scripts besides the BSP one
-  bool launchRefused_ = false;
-  bool compileStopped_ = false;
   bool anyCompileFailed_ = false;
+
+  // Holds by number: true while held.
+  std::vector<bool> live_;
+  std::size_t liveHolds_ = 0;
+  std::set<std::string> heldElsewhere_;  // scripts in use by another run when last tried
+
+  // The last compile step.
+  bool compiled_ = false;
+  std::vector<Claim> claims_;            // its scripts, in its preset's order
+  bool stepInUse_ = false;               // a script was in use: nothing is read, written or run
+  bool stepClosed_ = false;              // the compiler was read: no more holds
+  std::size_t written_ = 0;              // its scripts written so far
+  std::size_t ranOk_ = 0;                // its scripts that ran and succeeded with no key noted
+  std::optional<std::string> stemPath_;  // its map's path less ".map", once written
+  bool compileRefused_ = false;
+  bool compileStopped_ = false;
+  bool leakStopped_ = false;
+
+  // The last launch.
+  bool launched_ = false;
+  std::optional<Claim> launchClaim_;
+  bool launchWritten_ = false;
+  bool launchRefused_ = false;
+  bool launchCompileCompleted_ = false;  // the compile before it completed
+  bool pendingBsp_ = false;              // the .bsp must be looked up before the game runs
+
+  // A map given on the command line.
+  Entry entry_ = Entry::kNotGiven;
+  RunChoice runChoice_ = RunChoice::kAsk;
+  std::string givenMap_;
+  std::string workingFolder_;
+  std::optional<GivenMap> located_;
 };
 
 // The settings file on disk, telling the host what the dialogue stores and what is read back,
@@ -809,6 +1229,53 @@ void leaveFolder() {
   rmdir(folder.data());
 }
 
+bool isControl(char ch) {
+  return static_cast<unsigned char>(ch) < 0x20 || ch == '\x7f';
+}
+
+// The command line read as the tool reads its own, and for a map or a refusal the flow that
+// compiles a map given there.
+void runCommandLine(const Case& c) {
+  const CommandLine line = readCommandLine(c.arguments);
+  // The dialogue and the answers to --help and --version take other ways.
+  if (line.kind != CommandLine::Kind::kMap && line.kind != CommandLine::Kind::kRefused) return;
+  const bool refusedLine = line.kind == CommandLine::Kind::kRefused;
+  check(refusedLine || line.map == c.arguments.back().text,
+        "the map taken is not the command line's last argument");
+  const std::size_t length = c.input.size() + 1;
+  BoundedInput in(c.input, c.interactive, kFetchesPerByte * length + 16);
+  BoundedOutput out(kOutputPerByte * length + kFixedAllowance);
+  BoundedOutput err(kFixedAllowance, true);
+  Console console(in, out);
+  CheckingScriptHost host(nullptr, c.failures,
+                          kScriptCallsPerByte * length + kCommandLineScriptCalls);
+  host.expectGivenMap(line.map, c.workingFolder, refusedLine, line.run);
+  GivenMapFlow flow(console, err, host);
+  const int status = flow.run(line);
+  host.checkEnd();
+  if (host.givenMapRefused()) {
+    check(status == 2, "a refused command line or map ended with an exit status other than 2");
+    check(out.written() == 0, "a refusal printed on standard output");
+    // One line, whatever the arguments hold, and in the tool's own window the wait for Enter.
+    const std::string_view text = err.text();
+    const std::size_t end = text.find("\r\n");
+    check(text.substr(0, kProgramLead.size()) == kProgramLead && end != std::string_view::npos,
+          "a refusal that is no line on standard error led by the program's name");
+    check(std::none_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), isControl),
+          "a refusal's line broken by a control character");
+    const std::string_view after = text.substr(end + 2);
+    check(after.empty() || (c.interactive && after == kPressEnter),
+          "more than the refusal's line on standard error");
+    return;
+  }
+  check(status == 0 || status == 1, "a given map's compile ended with a status other than 0 and 1");
+  check(err.written() == 0, "standard error written though nothing was refused");
+  check(!host.anyCompileFailed() || status == 1, "a failed compile left the run successful");
+  check(!host.compileCompleted() || status == 0, "a completed compile failed the run");
+  check(line.run != RunChoice::kRun || !host.compileCompleted() || host.launched(),
+        "--run after a completed compile started no game");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -822,6 +1289,10 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Case c = parse(data, size);
   prepareSettings(c);
+  if (c.commandLine) {
+    runCommandLine(c);
+    return 0;
+  }
   const std::size_t length = c.input.size() + 1;
   {
     BoundedInput in(c.input, c.interactive, kFetchesPerByte * length + 16);
@@ -838,10 +1309,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WatchedSettingsFile settings(disk, host, c.interactive ? nullptr : &read);
     MainFlow flow(console, err, settings, host);
     const int status = flow.run();
-    host.checkNothingPending();
+    host.checkEnd();
     check(status == 0 || status == 1, "an exit status other than 0 and 1");
     check(!host.anyCompileFailed() || status == 1, "a failed compile left the run successful");
-    check(!host.inStep(), "a step left open");
   }
 
   // The file keeps its starting bytes or holds a directory as the dialogue stores it.
