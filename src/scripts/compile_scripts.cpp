@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
+#include "scripts/bot_compiler.h"
 #include "scripts/game_paths.h"
 #include "scripts/map_compiler.h"
 #include "scripts/script_host.h"
@@ -30,6 +33,12 @@ constexpr const char* kNoInterpreter = "no command interpreter could be started 
 // Another run of the tool in this folder holds the script until its stage has ended.
 constexpr const char* kInUse =
     " is in use by another compile in this folder; compile again when it has ended";
+// Another run of the tool compiles the same map: its stages would overwrite this one's .bsp, and
+// work on the files this one's stages wrote.
+constexpr const char* kMapInUse =
+    " is being compiled by another run of the tool; compile again when it has ended";
+// The bot area compiler ends with 0 even where it wrote nothing, so only the .aas tells.
+constexpr const char* kNotWritten = " ended without writing ";
 constexpr const char* kWhyEnd = ".\n";
 // A map that leaks: the BSP stage leaves the leak's path in "<map>.lin" beside the map and still
 // ends with 0, so only that file tells. The author loads it in the map editor to find the hole.
@@ -41,6 +50,9 @@ constexpr const char* kLeakNote = "The map leaks: ";
 constexpr const char* kTraces =
     ", beside the map, traces the leak; load it in the map editor as a pointfile";
 constexpr const char* kLeakNoteEnd = ".\n\n";
+// Under the completion after a bot stage: kMadeStart, the .aas, kMadeEnd.
+constexpr const char* kMadeStart = "Made ";
+constexpr const char* kMadeEnd = ", the file that bots find their way by.\n";
 
 // Windows gives a crash a status such as 0xC0000005, and shows it so.
 #ifdef _WIN32
@@ -49,7 +61,7 @@ constexpr bool kStatusInHex = true;
 constexpr bool kStatusInHex = false;
 #endif
 
-constexpr std::size_t kMaxScripts = 3;
+constexpr std::size_t kMaxScripts = 3;  // of the map compiler, in one preset
 
 struct Script {
   const char* name;
@@ -63,9 +75,12 @@ constexpr Script kFastvis{"zelkcfastvis.bat", " ", Stage::kFastvis};
 constexpr Script kVis{"zelkcvis.bat", " ", Stage::kVis};
 constexpr Script kLight{"zelkclight.bat", " ", Stage::kLight};
 constexpr Script kLightExtra{"zelkclight.bat", " ", Stage::kLightExtra};
+// Run after the final compiles where the game's tools folder holds a bot area compiler.
+constexpr Script kBots{"zelkcaas.bat", " ", Stage::kBots};
 
-// By the place of each script in its preset.
-using Holds = std::array<std::unique_ptr<ScriptHold>, kMaxScripts>;
+using Scripts = std::vector<const Script*>;
+// By the place of each script in the step; let go at its end the last first.
+using Holds = std::array<std::unique_ptr<ScriptHold>, kMaxScripts + 1>;
 
 struct Preset {
   const char* selection;
@@ -75,6 +90,7 @@ struct Preset {
   const char* completionStart;
   bool namedTwice;
   const char* completionEnd;
+  bool final;  // makes the bots' file too, where it can
 };
 
 constexpr const char* kInto = " into ";
@@ -82,27 +98,36 @@ constexpr const char* kInto = " into ";
 // Preset 1's completion names the map only once and has no leading line feed: that is the
 // message as it stands, not a slip to tidy up.
 constexpr std::array<Preset, 5> kPresets{{
-    {"\nBSP option selected...\n", {&kBsp}, "Finished compiling ", false, ".bsp format.\n"},
+    {"\nBSP option selected...\n",
+     {&kBsp},
+     "Finished compiling ",
+     false,
+     ".bsp format.\n",
+     false},
     {"\nBSP-Fastvis option selected...\n",
      {&kBsp, &kFastvis},
      "\nFinished compiling ",
      true,
-     ".bsp with a fastvis performed.\n"},
+     ".bsp with a fastvis performed.\n",
+     false},
     {"\nBSP-Vis option selected...\n",
      {&kBsp, &kVis},
      "\nFinished compiling ",
      true,
-     ".bsp with a full vis performed.\n"},
+     ".bsp with a full vis performed.\n",
+     false},
     {"\nBSP-Vis-Light option selected...\n",
      {&kBsp, &kVis, &kLight},
      "\nFinished compiling ",
      true,
-     ".bsp with a full vis and light performed.\n"},
+     ".bsp with a full vis and light performed.\n",
+     true},
     {"\nBSP-Vis-Light -extra option selected...\n",
      {&kBsp, &kVis, &kLightExtra},
      "\nFinished compiling ",
      true,
-     ".bsp with a full vis\nand light -extra performed.\n"},
+     ".bsp with a full vis\nand light -extra performed.\n",
+     true},
 }};
 
 // `text` as one argument in a script, in double quotes: "%" doubled for the interpreter, and
@@ -114,14 +139,43 @@ std::string quoted(const std::string& text) {
   return kQuote + escapeForScript(text) + std::string(trailing, '\\') + kQuote;
 }
 
-std::string scriptText(const Script& script, const MapCompiler& compiler) {
+// What one compile step works on.
+struct Job {
+  const std::string& gameDir;
+  const std::string& mapName;
+  DirectorySource source;
+  MapCompiler compiler;
+  std::optional<BotCompiler> bots;
+  std::string leakFile;  // the name as the author knows it
+  std::string leakPath;  // where the BSP stage writes it
+};
+
+std::string scriptText(const Script& script, const Job& job) {
+  const std::vector<std::string> line = script.stage == Stage::kBots
+                                            ? job.bots->commandLine(job.gameDir, job.mapName)
+                                            : job.compiler.commandLine(script.stage);
   std::string text = script.lead;
   const char* separator = "";
-  for (const std::string& argument : compiler.commandLine(script.stage)) {
+  for (const std::string& argument : line) {
     text += separator + quoted(argument);
     separator = " ";
   }
   return text;
+}
+
+// True when the map's .aas is a regular file written no earlier than its .bsp.
+bool aasIsFresh(ScriptHost& host, const Job& job) {
+  const std::optional<std::int64_t> aas = host.modifiedTime(aasPath(job.gameDir, job.mapName));
+  const std::optional<std::int64_t> bsp = host.modifiedTime(bspPath(job.gameDir, job.mapName));
+  return aas && bsp && *aas >= *bsp;
+}
+
+// True when both files are there and the .aas was written before the .bsp, which the game then
+// refuses it for.
+bool aasIsStale(ScriptHost& host, const std::string& gameDir, const std::string& mapName) {
+  const std::optional<std::int64_t> aas = host.modifiedTime(aasPath(gameDir, mapName));
+  const std::optional<std::int64_t> bsp = host.modifiedTime(bspPath(gameDir, mapName));
+  return aas && bsp && *aas < *bsp;
 }
 
 // Why the script's run stops the preset.
@@ -154,24 +208,15 @@ Ran stopped(Console& console, const std::string& mapName, const std::string& why
   return Ran::kStopped;
 }
 
-// What one compile step works on.
-struct Job {
-  const std::string& mapName;
-  DirectorySource source;
-  MapCompiler compiler;
-  std::string leakFile;  // the name as the author knows it
-  std::string leakPath;  // where the BSP stage writes it
-};
-
 // Runs the preset's scripts in order, in one step, until one stops the preset and says why. Each
 // script's hold is let go once its stage has ended.
-Ran runScripts(Console& console, ScriptHost& host, const Preset& preset, const Job& job,
+Ran runScripts(Console& console, ScriptHost& host, const Scripts& scripts, const Job& job,
                Holds& holds) {
   const ScriptStep step(host);
   const char* ended = nullptr;  // the script that ended last
   bool leaked = false;
-  for (std::size_t i = 0; i < preset.scripts.size() && preset.scripts[i] != nullptr; ++i) {
-    const Script& script = *preset.scripts[i];
+  for (std::size_t i = 0; i < scripts.size(); ++i) {
+    const Script& script = *scripts[i];
     // A key noted since the last script ended: the next one does not start.
     if (ended != nullptr && host.interrupted()) {
       return stopped(console, job.mapName, ended + std::string(kInterrupted));
@@ -185,16 +230,20 @@ Ran runScripts(Console& console, ScriptHost& host, const Preset& preset, const J
     }
     // A later stage works on what the one before produced, and "Finished" would be untrue.
     if (!outcome.succeeded()) {
-      const bool exited = outcome.ending == RunOutcome::Ending::kExited;
+      const bool explained = outcome.ending == RunOutcome::Ending::kExited &&
+                             script.stage != Stage::kBots;
       return stopped(
           console, job.mapName, failure(script.name, outcome),
-          exited ? job.compiler.explainFailure(host, script.stage, job.source) : std::string());
+          explained ? job.compiler.explainFailure(host, script.stage, job.source) : std::string());
+    }
+    if (script.stage == Stage::kBots && !aasIsFresh(host, job)) {
+      return stopped(console, job.mapName, script.name + (kNotWritten + aasName(job.mapName)));
     }
     if (script.stage == Stage::kBsp) {
       // The stage deleted any older leak file first.
       leaked = host.lookUp(job.leakPath) == PathState::kFile;
       // Vis needs the portals that a leaking map does not get; a BSP alone still loads.
-      const bool moreFollow = i + 1 < preset.scripts.size() && preset.scripts[i + 1] != nullptr;
+      const bool moreFollow = i + 1 < scripts.size();
       if (leaked && moreFollow) {
         return stopped(console, job.mapName, kLeaks + job.leakFile + kTraces);
       }
@@ -241,6 +290,7 @@ CompileScripts::CompileScripts(Console& console, ScriptHost& host, DirectorySour
 
 bool CompileScripts::compileMap(const std::string& gameDir, const std::string& mapName,
                                 std::int32_t option) {
+  firstWrite_.reset();
   if (option < 1 || option > static_cast<std::int32_t>(kPresets.size())) return false;
   if (breaksQuoting(gameDir, mapName)) {
     console_.print(kCannotCompile);
@@ -249,43 +299,76 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
   const Preset& preset = kPresets[static_cast<std::size_t>(option - 1)];
 
   console_.print(preset.selection);
+  const std::optional<BotCompiler> bots =
+      preset.final ? BotCompiler::find(host_, gameDir) : std::nullopt;
+  Scripts scripts;
+  for (const Script* script : preset.scripts) {
+    if (script != nullptr) scripts.push_back(script);
+  }
+  if (preset.final && bots) scripts.push_back(&kBots);
+  // Held until the step ends: another run's compile of the map would overwrite the .bsp that
+  // this one makes, and this one's later stages would work on what the other's wrote.
+  const std::string map = mapFile(mapName);
+  const ScriptClaim mapClaim = host_.holdMap(inGameDir(gameDir, kMapsFolder) + map);
+  if (mapClaim.inUse) {
+    stopped(console_, mapName, map + kMapInUse);
+    return false;
+  }
   // Each script is held from before the first write until its stage has ended: another run in
   // this folder that wrote it meanwhile would have this one compile its map, and the interpreter
   // read on in the new text where the old one stopped.
   Holds holds;
-  for (std::size_t i = 0; i < preset.scripts.size() && preset.scripts[i] != nullptr; ++i) {
-    ScriptClaim claim = host_.holdScript(preset.scripts[i]->name);
+  for (std::size_t i = 0; i < scripts.size(); ++i) {
+    ScriptClaim claim = host_.holdScript(scripts[i]->name);
     if (claim.inUse) {
-      stopped(console_, mapName, preset.scripts[i]->name + std::string(kInUse));
+      stopped(console_, mapName, scripts[i]->name + std::string(kInUse));
       return false;
     }
     holds[i] = std::move(claim.hold);
   }
   // The name as the author knows it; the stem, as the map compiler names what it writes.
   const std::string leakFile = mapStem(mapName) + kLeakExtension;
-  const Job job{mapName, source_, MapCompiler::read(host_, gameDir, mapName), leakFile,
+  const Job job{gameDir,
+                mapName,
+                source_,
+                MapCompiler::read(host_, gameDir, mapName),
+                bots,
+                leakFile,
                 inGameDir(gameDir, kMapsFolder) + leakFile};
   // Every script is on disk before the first one runs; an old one left in place of a script that
   // could not be written would compile what an earlier run asked for.
   std::string unwritten;  // why the first script that could not be written was not
-  for (const Script* script : preset.scripts) {
-    if (script == nullptr) continue;
-    const int error = host_.writeScript(script->name, scriptText(*script, job.compiler));
+  for (const Script* script : scripts) {
+    const int error = host_.writeScript(script->name, scriptText(*script, job));
     if (error != 0 && unwritten.empty()) unwritten = script->name + notWritten(error);
+    // What this step writes from here on is no older than this.
+    if (error == 0 && !firstWrite_ && unwritten.empty()) {
+      firstWrite_ = host_.modifiedTime(script->name);
+    }
   }
   if (!unwritten.empty()) {
     stopped(console_, mapName, unwritten);
     return false;
   }
 
-  const Ran ran = runScripts(console_, host_, preset, job, holds);
+  const Ran ran = runScripts(console_, host_, scripts, job, holds);
   if (ran == Ran::kStopped) return false;
+  const bool madeAas = scripts.back() == &kBots;
   console_.print(preset.completionStart);
   console_.print(mapName);
   console_.print(kInto);
   if (preset.namedTwice) console_.print(mapStem(mapName));
   console_.print(preset.completionEnd);
+  if (madeAas) {
+    console_.print(kMadeStart);
+    console_.print(aasName(mapName));
+    console_.print(kMadeEnd);
+  }
   console_.print(unloadableNameNote(mapName));
+  if (!madeAas && aasIsStale(host_, gameDir, mapName)) {
+    const bool found = preset.final ? bots.has_value() : BotCompiler::find(host_, gameDir).has_value();
+    console_.print(staleAasNote(gameDir, mapName, found));
+  }
   console_.print('\n');
   if (ran == Ran::kLeaked) {
     console_.print(kLeakNote);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class Console;
@@ -28,16 +29,22 @@ class CompileScripts {
   // `source`: where the game directory comes from, which a failed stage's advice follows.
   CompileScripts(Console& console, ScriptHost& host, DirectorySource source);
 
-  // `option` is a preset number, 1 to 5. A script that another run of the tool holds stops the
-  // preset before any is written, and one that could not be written before any runs; the first
+  // `option` is a preset number, 1 to 5. Presets 4 and 5 run the bot area compiler last where
+  // the game has one. A map or a script that another run of the tool holds stops the preset
+  // before any script is written, and one that could not be written before any runs; the first
   // script that fails or is interrupted with Ctrl+C stops it after that script, and a map that
   // leaks after the BSP script. A stop is reported in place of the completion message; with a
   // double quote in either text nothing runs. True when every script of the preset ran and
   // succeeded; a leak found by preset 1 is only noted.
   bool compileMap(const std::string& gameDir, const std::string& mapName, std::int32_t option);
 
+  // When the first script of the last compile step was written, on the clock of the file system
+  // that the map compiler writes to; nothing when it wrote none, or the system cannot tell.
+  std::optional<std::int64_t> firstWrite() const { return firstWrite_; }
+
  private:
   Console& console_;
   ScriptHost& host_;
   DirectorySource source_;
+  std::optional<std::int64_t> firstWrite_;
 };

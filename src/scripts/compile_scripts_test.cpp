@@ -86,12 +86,14 @@ const PresetCase kWorkedExample[] = {
 };
 
 const std::string kCompiler = R"(C:\Quake III Arena\tools\q3map.exe)";
+const std::string kMapPath = R"(C:\Quake III Arena\korvadune\maps\mymap.map)";
 
-// What a preset does on the host: every script held, the compiler read for its kind, every
-// write, then `runs` runs in one step (none and no step when `runs` is 0), each script let go
-// once its run has ended; those that did not run are let go at the end, the last first.
+// What a preset does on the host: the map held, then every script, the compiler read for its
+// kind, every write, then `runs` runs in one step (none and no step when `runs` is 0), each script
+// let go once its run has ended; those that did not run are let go at the end, the last first,
+// and the map last.
 std::vector<std::string> expectedEvents(const PresetCase& preset, std::size_t runs) {
-  std::vector<std::string> events;
+  std::vector<std::string> events{"hold map " + kMapPath};
   for (const auto& script : preset.scripts) events.push_back("hold " + script.first);
   events.push_back("read " + kCompiler);
   for (const auto& script : preset.scripts) events.push_back("write " + script.first);
@@ -106,6 +108,7 @@ std::vector<std::string> expectedEvents(const PresetCase& preset, std::size_t ru
   for (std::size_t i = preset.scripts.size(); i-- > runs;) {
     events.push_back("release " + preset.scripts[i].first);
   }
+  events.push_back("release map " + kMapPath);
   return events;
 }
 
@@ -264,13 +267,14 @@ TEST(CompileScriptsHolds, AScriptAnotherRunHoldsStopsThePresetBeforeAnyIsWritten
       }
       EXPECT_FALSE(completed);
       // Held up to the one in use, then let go, the last first; nothing read, written or run.
-      std::vector<std::string> events;
+      std::vector<std::string> events{"hold map " + kMapPath};
       std::size_t held = 0;
       while (preset.scripts[held].first != named) {
         events.push_back("hold " + preset.scripts[held++].first);
       }
       events.push_back("hold " + std::string(named));
       while (held-- > 0) events.push_back("release " + preset.scripts[held].first);
+      events.push_back("release map " + kMapPath);
       EXPECT_EQ(host.events, events);
       EXPECT_EQ(output.all(), preset.selection + "\r\nCompiling mymap stopped: " + named +
                                   " is in use by another compile in this folder; compile again "
@@ -450,9 +454,12 @@ TEST_F(CompileScriptsTest, NoLeakIsLookedForAfterABspScriptThatFailedOrWasInterr
   host.paths[R"(C:\Quake III Arena\korvadune\maps\mymap.lin)"] = PathState::kFile;
   host.outcomes["zelkcbsp.bat"] = {RunOutcome::Ending::kExited, 1};
   EXPECT_FALSE(compile.compileMap(kDir, kMap, 4));
-  // Only the compiler and the map, for what the exit code may be owed to.
+  // The bot area compilers of a final compile; then only the compiler and the map, for what the
+  // exit code may be owed to.
   EXPECT_EQ(host.lookedUp,
-            (std::vector<std::string>{R"(C:\Quake III Arena\tools\q3map.exe)",
+            (std::vector<std::string>{R"(C:\Quake III Arena\tools\bspc.exe)",
+                                      R"(C:\Quake III Arena\tools\mbspc.exe)",
+                                      R"(C:\Quake III Arena\tools\q3map.exe)",
                                       R"(C:\Quake III Arena\korvadune\maps\mymap.map)"}));
   host.lookedUp.clear();
   host.outcomes.clear();
@@ -680,11 +687,13 @@ TEST_F(CompileScriptsTest, PresetLeavesScriptsItDoesNotWriteAlone) {
 
   EXPECT_EQ(host.files["zelkcvis.bat"], kVisText);
   EXPECT_EQ(host.files["zelkclight.bat"], kLightText);
-  EXPECT_EQ(host.events, (std::vector<std::string>{
-                             "hold zelkcbsp.bat", "hold zelkcfastvis.bat", "read " + kCompiler,
-                             "write zelkcbsp.bat", "write zelkcfastvis.bat", "begin step",
-                             "run zelkcbsp.bat", "release zelkcbsp.bat", "run zelkcfastvis.bat",
-                             "release zelkcfastvis.bat", "end step"}));
+  const std::string otherMap = R"(C:\Quake III Arena\korvadune\maps\other.map)";
+  EXPECT_EQ(host.events,
+            (std::vector<std::string>{
+                "hold map " + otherMap, "hold zelkcbsp.bat", "hold zelkcfastvis.bat",
+                "read " + kCompiler, "write zelkcbsp.bat", "write zelkcfastvis.bat", "begin step",
+                "run zelkcbsp.bat", "release zelkcbsp.bat", "run zelkcfastvis.bat",
+                "release zelkcfastvis.bat", "end step", "release map " + otherMap}));
   EXPECT_EQ(
       host.files["zelkcbsp.bat"],
       R"("C:\Quake III Arena\tools\q3map.exe" "C:\Quake III Arena\korvadune\maps\other.map")");

@@ -7,8 +7,9 @@ enum class DirectorySource;
 class PathLookup;
 class ScriptHost;
 
-// The stages of a compile, each run by one script.
-enum class Stage { kBsp, kFastvis, kVis, kLight, kLightExtra };
+// The stages of a compile, each run by one script. The last is the bot area compiler's, after a
+// final compile; the others are the map compiler's.
+enum class Stage { kBsp, kFastvis, kVis, kLight, kLightExtra, kBots };
 
 // The map compiler at tools\q3map.exe of the game directory, of either kind, run on one map:
 // id's q3map, which comes with the game's tools, or q3map2, which most authors use. Each kind

@@ -35,8 +35,8 @@ enum class PathState {
   kUnknown,
 };
 
-// A script held against the other runs of the tool in the working directory: while this lives,
-// none of them writes the script. The system lets go of it with the process, however that ends.
+// A script or a map held against the other runs of the tool: while this lives, none of them
+// writes the script or compiles the map. The system lets go of it with the process, however that ends.
 class ScriptHold {
  public:
   virtual ~ScriptHold() = default;
@@ -68,6 +68,9 @@ class ScriptHost : public PathLookup {
   // the system cannot hold it for another reason than another run's hold (a file system without
   // locks, a folder in its place), the claim holds nothing and is not in use.
   virtual ScriptClaim holdScript(const std::string& name) = 0;
+  // Holds the map file at `path` in the same way, but only where it exists: nothing is created,
+  // and a map editor may still save it meanwhile.
+  virtual ScriptClaim holdMap(const std::string& path) = 0;
   // Creates or empties the file and writes `text` with each line feed stored as CR LF. 0 when the
   // open, every write and the close succeeded, else the system's error number.
   virtual int writeScript(const std::string& name, const std::string& text) = 0;
@@ -82,6 +85,9 @@ class ScriptHost : public PathLookup {
   virtual bool interrupted() const = 0;
   // The folder that `path` names; nothing when it is no folder or cannot be opened.
   virtual std::optional<FolderId> folderId(const std::string& path) = 0;
+  // When the regular file at `path` was last written, on the clock of its file system, in units
+  // that only compare with each other; nothing when it is no regular file or cannot be told.
+  virtual std::optional<std::int64_t> modifiedTime(const std::string& path) = 0;
   // `path` from a root, as the system completes a path relative to the working directory, with
   // "." and ".." taken out by name. Nothing when the system cannot tell it, or (Windows) when a
   // letter of it has no place in the console's code page.
@@ -110,6 +116,7 @@ class ScriptStep {
 class SystemScriptHost final : public ScriptHost {
  public:
   ScriptClaim holdScript(const std::string& name) override;
+  ScriptClaim holdMap(const std::string& path) override;
   int writeScript(const std::string& name, const std::string& text) override;
   RunOutcome runCommand(const std::string& name) override;
   void beginStep() override;
@@ -117,6 +124,7 @@ class SystemScriptHost final : public ScriptHost {
   bool interrupted() const override;
   PathState lookUp(const std::string& path) override;
   std::optional<FolderId> folderId(const std::string& path) override;
+  std::optional<std::int64_t> modifiedTime(const std::string& path) override;
   std::optional<std::string> fullPath(const std::string& path) override;
   bool enterFolder(const std::string& path) override;
   bool fileHolds(const std::string& path, std::string_view text) override;

@@ -92,12 +92,12 @@ class LockedFile final : public ScriptHold {
   int file_;
 };
 
-}  // namespace
-
-ScriptClaim SystemScriptHost::holdScript(const std::string& name) {
-  // Not emptied: the script may still be another run's. Closed on exec, or the interpreter and
-  // the game would keep the lock after the tool has gone. Read and write, as a write lock needs.
-  const int file = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+// Locks the far byte of the file at `path`; `create` makes a missing file. Closed on exec, or the
+// interpreter and the game would keep the lock after the tool has gone. Read and write, as a
+// write lock needs.
+ScriptClaim holdFile(const std::string& path, bool create) {
+  const int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0);
+  const int file = open(path.c_str(), flags, 0666);
   if (file < 0) return {};
   struct stat info {};
   struct flock lock {};
@@ -112,6 +112,17 @@ ScriptClaim SystemScriptHost::holdScript(const std::string& name) {
   const bool inUse = regular && (errno == EAGAIN || errno == EACCES);
   close(file);
   return {nullptr, inUse};
+}
+
+}  // namespace
+
+// Not emptied: the script may still be another run's.
+ScriptClaim SystemScriptHost::holdScript(const std::string& name) {
+  return holdFile(name, true);
+}
+
+ScriptClaim SystemScriptHost::holdMap(const std::string& path) {
+  return holdFile(path, false);
 }
 
 RunOutcome SystemScriptHost::runCommand(const std::string& name) {
@@ -166,6 +177,13 @@ std::optional<FolderId> SystemScriptHost::folderId(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
   return FolderId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+std::optional<std::int64_t> SystemScriptHost::modifiedTime(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  constexpr std::int64_t kNanoseconds = 1000000000;
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * kNanoseconds + info.st_mtim.tv_nsec;
 }
 
 std::optional<std::string> SystemScriptHost::fullPath(const std::string& path) {

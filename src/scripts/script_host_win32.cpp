@@ -70,15 +70,17 @@ class LockedFile final : public ScriptHold {
   HANDLE file_;
 };
 
-}  // namespace
-
-ScriptClaim SystemScriptHost::holdScript(const std::string& name) {
-  // Not emptied: the script may still be another run's. Shared in every way, so that the script
-  // is still written and read as before; not inherited, so that the lock goes with the tool.
-  // Reading is enough for an exclusive lock, and a read-only script opens for it.
-  const HANDLE file = CreateFileA(name.c_str(), GENERIC_READ,
+// Locks the far byte of the file at `path`; `create` makes a missing file. Shared in every way, so
+// that the file is still written and read as before; not inherited, so that the lock goes with
+// the tool. Reading is enough for an exclusive lock, and a read-only file opens for it. The path
+// is in the console's code page, as the scripts name it.
+ScriptClaim holdFile(const std::string& path, bool create) {
+  const std::wstring wide = fromConsoleCodePage(path);
+  if (wide.empty()) return {};
+  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                  create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(kHeldByte & 0xFFFFFFFFU);
@@ -91,6 +93,17 @@ ScriptClaim SystemScriptHost::holdScript(const std::string& name) {
   const bool inUse = disk && GetLastError() == ERROR_LOCK_VIOLATION;
   CloseHandle(file);
   return {nullptr, inUse};
+}
+
+}  // namespace
+
+// Not emptied: the script may still be another run's.
+ScriptClaim SystemScriptHost::holdScript(const std::string& name) {
+  return holdFile(name, true);
+}
+
+ScriptClaim SystemScriptHost::holdMap(const std::string& path) {
+  return holdFile(path, false);
 }
 
 // Does what the C runtime's system() does: the interpreter named by COMSPEC, else cmd.exe in the
@@ -160,6 +173,18 @@ std::optional<FolderId> SystemScriptHost::folderId(const std::string& path) {
   if (!read || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return std::nullopt;
   return FolderId{info.dwVolumeSerialNumber,
                   (std::uint64_t{info.nFileIndexHigh} << 32U) | info.nFileIndexLow};
+}
+
+std::optional<std::int64_t> SystemScriptHost::modifiedTime(const std::string& path) {
+  const std::wstring wide = fromConsoleCodePage(path);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (wide.empty() || GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) == 0 ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::nullopt;
+  }
+  const FILETIME& time = data.ftLastWriteTime;
+  return static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32U) |
+                                   time.dwLowDateTime);
 }
 
 std::optional<std::string> SystemScriptHost::fullPath(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,7 +14,7 @@
 #include "scripts/script_host.h"
 
 // Keeps the scripts in memory and records every hold and its release, write, run, step, file read
-// and path looked up, with the file's text at each run. A run succeeds unless `outcomes` names
+// and path looked up, with the file's text at each run. Maps are held by their paths. A run succeeds unless `outcomes` names
 // another ending for its script. A key is noted during the runs of the scripts in
 // `interruptedDuring`, or whenever a hook sets `keyNoted`. Scripts in `heldElsewhere` are in use
 // by another run; those in `unholdable` the system cannot hold.
@@ -31,10 +32,18 @@ class FakeScriptHost final : public ScriptHost {
     return {std::make_unique<Hold>(events, name), false};
   }
 
+  ScriptClaim holdMap(const std::string& path) override {
+    events.push_back("hold map " + path);
+    if (heldElsewhere.count(path) != 0) return {nullptr, true};
+    if (unholdable.count(path) != 0) return {};
+    return {std::make_unique<Hold>(events, "map " + path), false};
+  }
+
   int writeScript(const std::string& name, const std::string& text) override {
     events.push_back("write " + name);
     if (const auto error = unwritable.find(name); error != unwritable.end()) return error->second;
     files[name] = text;
+    if (onWrite) onWrite(name);
     return 0;
   }
   RunOutcome runCommand(const std::string& name) override {
@@ -63,6 +72,11 @@ class FakeScriptHost final : public ScriptHost {
     if (found == folders.end()) return std::nullopt;
     return found->second;
   }
+  std::optional<std::int64_t> modifiedTime(const std::string& path) override {
+    const auto found = times.find(path);
+    if (found == times.end()) return std::nullopt;
+    return found->second;
+  }
   std::optional<std::string> fullPath(const std::string& path) override {
     const auto found = fullPaths.find(path);
     if (found == fullPaths.end()) return path;
@@ -88,6 +102,7 @@ class FakeScriptHost final : public ScriptHost {
   // What the system says of other paths, such as a leak file; it cannot tell of the rest.
   std::map<std::string, PathState> paths;
   std::map<std::string, FolderId> folders;  // folders by the paths that name them
+  std::map<std::string, std::int64_t> times;  // modification times of regular files
   // Full paths by the paths given; a path not here is its own, and with nullopt has none.
   std::map<std::string, std::optional<std::string>> fullPaths;
   std::set<std::string> refusedFolders;         // folders that cannot be entered
@@ -96,6 +111,7 @@ class FakeScriptHost final : public ScriptHost {
   std::vector<Run> runs;
   std::vector<std::string> lookedUp;
   std::function<void(const std::string&)> onRun;
+  std::function<void(const std::string&)> onWrite;
   std::function<void(const std::string&)> onLookUp;
 
  private:
