@@ -12,6 +12,7 @@ constexpr std::string_view kVersion = "vantorm-map-compiler " VMC_VERSION "\n";
 
 constexpr std::string_view kUsage =
     "Usage: vantorm-map-compiler [--preset N] [--run | --no-run] MAP\n"
+    "       vantorm-map-compiler --pack [--preset N] MAP\n"
     "       vantorm-map-compiler [--help | --version]\n"
     "\n"
     "Compiles Quake III Arena maps for the Vantorm modification and starts the game\n"
@@ -25,16 +26,20 @@ constexpr std::string_view kUsage =
     "  zelkcfastvis.bat  the fast vis pass\n"
     "  zelkcvis.bat      the full vis pass\n"
     "  zelkclight.bat    the light pass\n"
+    "  zelkcaas.bat      the bots' file, after a final compile with tools\\bspc.exe\n"
     "  runmap.bat        starts the game on the map\n"
     "\n"
     "  --preset N        compile with preset N, 1 to 5, without the compile menu\n"
     "  --run             start the game when the compile completed, without asking\n"
     "  --no-run          do not start the game, and do not ask\n"
+    "  --pack            write MAP's .pk3 for release beside its .bsp: the map and\n"
+    "                    every file of yours it uses that players lack\n"
     "  -h, --help, /?    show this text\n"
     "  --version         show the version\n"
     "\n"
     "Exit status with MAP: 0 when the compile completed, 1 when it did not, 2 when\n"
-    "the command line is refused.\n";
+    "the command line is refused. With --pack: 0 when the pack holds every file the\n"
+    "map uses, 1 when it lacks one or nothing was packed.\n";
 
 struct Answer {
   std::string_view argument;
@@ -51,6 +56,9 @@ constexpr Answer kAnswers[] = {
 constexpr std::string_view kPreset = "--preset";
 constexpr std::string_view kRun = "--run";
 constexpr std::string_view kNoRun = "--no-run";
+constexpr std::string_view kPack = "--pack";
+constexpr std::string_view kEndOfOptions = "--";
+constexpr std::string_view kMapExtension = ".map";
 
 const Answer* answerFor(std::string_view argument) {
   for (const Answer& answer : kAnswers) {
@@ -84,8 +92,21 @@ CommandLine unexpected(const std::string& argument) {
   return refused("unexpected argument \"" + shown(argument) + "\"");
 }
 
+// A lone "-" is a name, as for most tools.
 bool isOption(const std::string& argument) {
   return (argument.size() > 1 && argument[0] == '-') || answerFor(argument) != nullptr;
+}
+
+// The file's name ends in ".map", in any case: anything else dropped on the tool, such as the
+// .bsp beside the map, would be compiled as "<name>.map", which is not there.
+bool namesAMap(const std::string& map) {
+  if (map.size() < kMapExtension.size()) return false;
+  for (std::size_t i = 0; i < kMapExtension.size(); ++i) {
+    const char c = map[map.size() - kMapExtension.size() + i];
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != kMapExtension[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -101,11 +122,18 @@ CommandLine readCommandLine(const std::vector<Argument>& arguments) {
   }
   bool mapGiven = false;
   bool runGiven = false;
+  bool optionsEnded = false;
+  const Argument* map = nullptr;
+  // Options stand before or after the map, as most tools take them; "--" ends them.
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i].text;
-    // Options come before the map, and one map only.
-    if (mapGiven) return unexpected(argument);
-    if (argument == kPreset) {
+    if (!optionsEnded && argument == kEndOfOptions) {
+      optionsEnded = true;
+    } else if (optionsEnded || !isOption(argument)) {
+      if (mapGiven) return unexpected(argument);
+      map = &arguments[i];
+      mapGiven = true;
+    } else if (argument == kPreset) {
       if (line.preset != 0) return refused("--preset is given twice");
       const std::string value = i + 1 < arguments.size() ? arguments[++i].text : "";
       if (value.size() != 1 || value[0] < '1' || value[0] > '5') {
@@ -116,18 +144,24 @@ CommandLine readCommandLine(const std::vector<Argument>& arguments) {
       const RunChoice choice = argument == kRun ? RunChoice::kRun : RunChoice::kNoRun;
       if (runGiven && choice == line.run) return refused(argument + " is given twice");
       if (runGiven) return refused("--run and --no-run cannot both be given");
+      if (line.pack) return refused("--pack and " + argument + " cannot both be given");
       runGiven = true;
       line.run = choice;
-    } else if (isOption(argument)) {
-      return unexpected(argument);
-    } else if (!arguments[i].fits) {
-      return refusedWith(refusal(MapRefusal::kNotInCodePage, argument));
+    } else if (argument == kPack) {
+      if (line.pack) return refused("--pack is given twice");
+      if (runGiven) {
+        return refused("--pack and " + std::string(line.run == RunChoice::kRun ? kRun : kNoRun) +
+                       " cannot both be given");
+      }
+      line.pack = true;
     } else {
-      line.map = argument;
-      mapGiven = true;
+      return unexpected(argument);
     }
   }
-  if (!mapGiven) return refused("no map is given");
+  if (map == nullptr || map->text.empty()) return refused("no map is given");
+  if (!map->fits) return refusedWith(refusal(MapRefusal::kNotInCodePage, map->text));
+  if (!namesAMap(map->text)) return refusedWith(refusal(MapRefusal::kNotAMap, map->text));
+  line.map = map->text;
   line.kind = CommandLine::Kind::kMap;
   return line;
 }
@@ -135,6 +169,9 @@ CommandLine readCommandLine(const std::vector<Argument>& arguments) {
 std::string refusal(MapRefusal why, const std::string& map) {
   std::string line = std::string(kProgram) + ": ";
   switch (why) {
+    case MapRefusal::kNotAMap:
+      line += shown(map) + " is not a .map file; hand the tool the map itself.";
+      break;
     case MapRefusal::kNoMap:
       line += "there is no map at " + shown(map) + ".";
       break;

@@ -15,8 +15,10 @@ struct Argument {
 enum class RunChoice { kAsk, kRun, kNoRun };
 
 // What the command line asks for. Without arguments: the dialogue. --version, or --help, -h or
-// /?, alone: a text to print. Else `[--preset N] [--run | --no-run] MAP`: a map to compile; any
-// other command line is refused with one line for standard error.
+// /?, alone: a text to print. Else `[--preset N] [--run | --no-run] MAP`: a map to compile, or
+// `--pack [--preset N] MAP`: a map to pack for release, compiled first with a preset; options
+// stand before or after MAP, and "--" ends them. Any other command line is refused with one line
+// for standard error.
 struct CommandLine {
   enum class Kind { kDialogue, kAnswer, kMap, kRefused };
 
@@ -25,6 +27,7 @@ struct CommandLine {
   std::string map;          // kMap: the map file as given
   std::int32_t preset = 0;  // kMap: 1 to 5, or 0 for the compile menu
   RunChoice run = RunChoice::kAsk;
+  bool pack = false;  // kMap: pack the map, after the compile where `preset` is given
 };
 
 // Reads the arguments that follow the program's name.
@@ -32,6 +35,7 @@ CommandLine readCommandLine(const std::vector<Argument>& arguments);
 
 // Why a map given on the command line is refused once the system was asked about it.
 enum class MapRefusal {
+  kNotAMap,          // its file name does not end in ".map"
   kNoMap,            // no file there; a folder counts as none
   kNotInMapsFolder,  // its path holds no korvadune\maps
   kNotInCodePage,    // its full path holds a letter the console's code page lacks

@@ -42,11 +42,12 @@ TEST(CommandLineTest, VersionAndHelpAreAnsweredAlone) {
   }
 }
 
-TEST(CommandLineTest, OptionsInAnyOrderBeforeOneMap) {
+TEST(CommandLineTest, OptionsInAnyOrderAroundOneMap) {
   struct Case {
     std::vector<std::string> arguments;
     std::int32_t preset;
     RunChoice run;
+    bool pack = false;
   };
   const std::string map = R"(C:\Games\Quake III Arena\korvadune\maps\box.map)";
   const Case cases[] = {
@@ -55,6 +56,11 @@ TEST(CommandLineTest, OptionsInAnyOrderBeforeOneMap) {
       {{"--run", "--preset", "1", map}, 1, RunChoice::kRun},
       {{"--preset", "5", "--no-run", map}, 5, RunChoice::kNoRun},
       {{"--no-run", map}, 0, RunChoice::kNoRun},
+      {{map, "--preset", "4"}, 4, RunChoice::kAsk},
+      {{"--run", map, "--preset", "2"}, 2, RunChoice::kRun},
+      {{"--pack", map}, 0, RunChoice::kAsk, true},
+      {{map, "--preset", "5", "--pack"}, 5, RunChoice::kAsk, true},
+      {{"--preset", "3", "--", map}, 3, RunChoice::kAsk},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -63,10 +69,14 @@ TEST(CommandLineTest, OptionsInAnyOrderBeforeOneMap) {
     EXPECT_EQ(line.map, map);
     EXPECT_EQ(line.preset, c.preset);
     EXPECT_EQ(line.run, c.run);
+    EXPECT_EQ(line.pack, c.pack);
   }
-  // A relative map, or one whose name looks like an answer but is not.
+  // A relative map, one in any case, or one whose name looks like an option after "--".
   EXPECT_EQ(read({"box.map"}).map, "box.map");
+  EXPECT_EQ(read({"BOX.MAP"}).map, "BOX.MAP");
   EXPECT_EQ(read({"/home/a/korvadune/maps/box.map"}).map, "/home/a/korvadune/maps/box.map");
+  EXPECT_EQ(read({"--", "--run.map"}).map, "--run.map");
+  EXPECT_EQ(read({"--preset", "1", "--", "-x.map"}).preset, 1);
 }
 
 TEST(CommandLineTest, EveryOtherCommandLineIsRefusedOnOneLine) {
@@ -83,9 +93,20 @@ TEST(CommandLineTest, EveryOtherCommandLineIsRefusedOnOneLine) {
       {{"--help", "--version"}, "unexpected argument \"--version\"" + kTryHelp},
       {{"--version", "mymap"}, "unexpected argument \"mymap\"" + kTryHelp},
       {{"--preset", "1", "--help", "box.map"}, "unexpected argument \"--help\"" + kTryHelp},
-      // Options come before the map, and one map only.
-      {{"box.map", "--run"}, "unexpected argument \"--run\"" + kTryHelp},
+      // One map only, and no option after "--".
       {{"a.map", "b.map"}, "unexpected argument \"b.map\"" + kTryHelp},
+      {{"a.map", "--", "--run"}, "unexpected argument \"--run\"" + kTryHelp},
+      {{"--pack", "--run", "box.map"}, "--pack and --run cannot both be given" + kTryHelp},
+      {{"box.map", "--no-run", "--pack"}, "--pack and --no-run cannot both be given" + kTryHelp},
+      {{"--pack", "box.map", "--pack"}, "--pack is given twice" + kTryHelp},
+      {{"--pack"}, "no map is given" + kTryHelp},
+      {{""}, "no map is given" + kTryHelp},
+      {{"--preset", "1", "--"}, "no map is given" + kTryHelp},
+      // Anything but a map, such as the .bsp beside it, before anything is looked up.
+      {{"--preset", "4", "C:\\Q3\\korvadune\\maps\\box.bsp"},
+       "C:\\Q3\\korvadune\\maps\\box.bsp is not a .map file; hand the tool the map itself.\n"},
+      {{"-"}, "- is not a .map file; hand the tool the map itself.\n"},
+      {{"box.map\\"}, "box.map\\ is not a .map file; hand the tool the map itself.\n"},
       {{"--preset"}, "--preset takes a number from 1 to 5" + kTryHelp},
       {{"--preset", "box.map"}, "--preset takes a number from 1 to 5" + kTryHelp},
       {{"--preset", "0", "box.map"}, "--preset takes a number from 1 to 5" + kTryHelp},

@@ -74,9 +74,10 @@ int GivenMapFlow::compile(const CommandLine& line) {
     if (option == 0) return kCompleted;
   }
   const bool completed = compile_.compileMap(gameDir_, mapName_, option);
-  bool run = line.run == RunChoice::kRun && completed;
+  // Started unasked, the game would load no map where the completion's note says it cannot.
+  bool run = line.run == RunChoice::kRun && completed && unloadableNameNote(mapName_).empty();
   if (line.run == RunChoice::kAsk && !askToRun(console_, run)) run = false;
-  if (run) launch_.launchMap(gameDir_, mapName_, completed);
+  if (run) launch_.launchMap(gameDir_, mapName_, completed, compile_.firstWrite());
   return completed ? kCompleted : kNotCompleted;
 }
 

@@ -165,6 +165,13 @@ TEST_F(GivenMapFlowTest, WithoutAPresetTheCompileMenuIsAskedUntilANumberFrom0To5
   EXPECT_EQ(run({kMap}), 1);
   EXPECT_EQ(out_.all(), kCompileMenu + "\r\n");
   EXPECT_EQ(host_.runs.size(), 1U);
+
+  // 5 is the last preset, not one outside them.
+  out_ = FakeOutput();
+  host_.runs.clear();
+  EXPECT_EQ(run({"--no-run", kMap}, {"5\n"}), 0);
+  EXPECT_EQ(out_.all().find(kCompileMenu, 1), std::string::npos);
+  EXPECT_EQ(ran(), (std::vector<std::string>{"zelkcbsp.bat", "zelkcvis.bat", "zelkclight.bat"}));
 }
 
 TEST_F(GivenMapFlowTest, TheGameStartsAsTheOptionsSayAndNoQuitQuestionFollows) {
@@ -175,9 +182,13 @@ TEST_F(GivenMapFlowTest, TheGameStartsAsTheOptionsSayAndNoQuitQuestionFollows) {
     std::vector<std::string> typed;
     bool launched;
     int status;
+    const char* map = nullptr;  // when not the usual one
   };
+  const std::string unloadable = kMapsFolder + "\\caf\xC3\xA9.map";
   const Case cases[] = {
       {{"--run"}, false, {}, true, 0},
+      // Its note has said why the game cannot load it.
+      {{"--run"}, false, {}, false, 0, unloadable.c_str()},
       // Only after a compile that completed.
       {{"--run"}, true, {}, false, 1},
       {{"--no-run"}, false, {}, false, 0},
@@ -189,11 +200,12 @@ TEST_F(GivenMapFlowTest, TheGameStartsAsTheOptionsSayAndNoQuitQuestionFollows) {
   for (const Case& c : cases) {
     SCOPED_TRACE((c.options.empty() ? "asked" : c.options[0]) + (c.fails ? ", failed" : ""));
     host_ = FakeScriptHost();
-    host_.paths[kMap] = PathState::kFile;
+    const std::string map = c.map == nullptr ? kMap : c.map;
+    host_.paths[map] = PathState::kFile;
     if (c.fails) host_.outcomes["zelkcbsp.bat"] = failed;
     out_ = FakeOutput();
     std::vector<std::string> arguments = c.options;
-    arguments.insert(arguments.end(), {"--preset", "1", kMap});
+    arguments.insert(arguments.end(), {"--preset", "1", map});
 
     EXPECT_EQ(run(arguments, c.typed), c.status);
 
@@ -202,6 +214,25 @@ TEST_F(GivenMapFlowTest, TheGameStartsAsTheOptionsSayAndNoQuitQuestionFollows) {
     EXPECT_EQ(out_.all().find(kRunQuestion) != std::string::npos, c.options.empty());
     EXPECT_EQ(out_.all().find("quit"), std::string::npos);
   }
+}
+
+TEST_F(GivenMapFlowTest, AYesAfterACompileThatDidNotCompleteTellsWhichBspTheGameStartsOn) {
+  const std::string bsp = kMapsFolder + R"(\wip\box.bsp)";
+  host_.paths[bsp] = PathState::kFile;
+  // The BSP stage wrote it, a tick after its script; then light failed.
+  host_.onWrite = [&](const std::string& name) { host_.times[name] = 5; };
+  host_.onRun = [&](const std::string& name) {
+    if (name == "zelkcbsp.bat") host_.times[bsp] = 6;
+  };
+  host_.outcomes["zelkclight.bat"] = {RunOutcome::Ending::kExited, 1};
+
+  EXPECT_EQ(run({"--preset", "4", kMap}, {"y\n"}), 1);
+
+  EXPECT_NE(out_.all().find("Note: this compile of wip\\box.map did not complete, so the game "
+                            "starts on the wip\\box.bsp it wrote before it stopped.\r\n"),
+            std::string::npos)
+      << out_.all();
+  EXPECT_EQ(ran().back(), "runmap.bat");
 }
 
 TEST_F(GivenMapFlowTest, TheAdviceAfterAMissingProgramNamesThePathAlone) {
@@ -233,6 +264,11 @@ TEST_F(GivenMapFlowTest, AloneOnItsConsoleItWaitsForANewLineAfterTheCompile) {
   EXPECT_EQ(run({"--preset", "1", "--no-run", kMap}, {"\n"}), 0);
   EXPECT_EQ(out_.all().substr(out_.all().size() - kPressEnter.size()), kPressEnter);
   EXPECT_EQ(in_.fetchCount, 1);
+
+  // Alone, but with the input ended: no Enter can come, so none is asked for.
+  out_ = FakeOutput();
+  EXPECT_EQ(run({"--preset", "1", kMap}), 0);
+  EXPECT_EQ(out_.all().find(kPressEnter), std::string::npos);
 
   // Not alone, as in an editor's build window: it ends at once.
   alone_ = false;

@@ -123,7 +123,7 @@ bool MainFlow::askMapName() {
 bool MainFlow::afterPreset(bool completed) {
   bool run = false;
   if (!askToRun(console_, run)) return false;
-  if (run) launch_.launchMap(gameDir_, mapName_, completed);
+  if (run) launch_.launchMap(gameDir_, mapName_, completed, compile_.firstWrite());
   char answer = 0;
   for (;;) {
     if (!showPrompt(console_, kQuitQuestion) || !console_.readAnswer(answer)) return false;

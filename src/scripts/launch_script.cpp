@@ -30,12 +30,13 @@ constexpr const char* kCannotRunStart = "Cannot run the map: ";
 constexpr const char* kInUse =
     "Cannot run the map: runmap.bat is in use by a game started from this folder; quit that game "
     "first.\n";
-// After a compile that did not complete, the game finds an older .bsp or none: "Note: this
-// compile of ", the map, kEarlierMiddle, the .bsp, kEarlierEnd; or kNoBspStart, the .bsp,
-// kNoBspEnd.
+// After a compile that did not complete, the game finds the .bsp it wrote, an older one or none:
+// "Note: this compile of ", the map, kEarlierMiddle, the .bsp, kWrittenEnd or kEarlierEnd; or
+// kNoBspStart, the .bsp, kNoBspEnd.
 constexpr const char* kEarlierStart = "Note: this compile of ";
 constexpr const char* kEarlierMiddle = " did not complete, so the game starts on the ";
 constexpr const char* kEarlierEnd = " of an earlier one.\n";
+constexpr const char* kWrittenEnd = " it wrote before it stopped.\n";
 constexpr const char* kNoBspStart = "Note: there is no ";
 constexpr const char* kNoBspEnd = ", so the game will not find the map.\n";
 constexpr const char* kBspExtension = ".bsp";
@@ -57,7 +58,7 @@ LaunchScript::LaunchScript(Console& console, ScriptHost& host, DirectorySource s
     : console_(console), host_(host), source_(source) {}
 
 void LaunchScript::launchMap(const std::string& gameDir, const std::string& mapName,
-                             bool compileCompleted) {
+                             bool compileCompleted, std::optional<std::int64_t> compileStarted) {
   if (breaksQuoting(gameDir, mapName)) {
     console_.print(kCannotRun);
     return;
@@ -81,7 +82,7 @@ void LaunchScript::launchMap(const std::string& gameDir, const std::string& mapN
     console_.print(".\n");
     return;
   }
-  if (!compileCompleted) noteWhatTheGameFinds(gameDir, mapName);
+  if (!compileCompleted) noteWhatTheGameFinds(gameDir, mapName, compileStarted);
   // Compared as folders on disk, not as text: case, links and short names make no difference.
   // Without a game in the directory the launch fails wherever it starts, and the line after the
   // run says why.
@@ -105,13 +106,21 @@ void LaunchScript::launchMap(const std::string& gameDir, const std::string& mapN
   }
 }
 
-void LaunchScript::noteWhatTheGameFinds(const std::string& gameDir, const std::string& mapName) {
+void LaunchScript::noteWhatTheGameFinds(const std::string& gameDir, const std::string& mapName,
+                                        std::optional<std::int64_t> compileStarted) {
   const std::string bsp = mapStem(mapName) + kBspExtension;
+  const std::string path = inGameDir(gameDir, kMapsFolder) + bsp;
   // As for the programs, only what the system can tell is told.
-  switch (host_.lookUp(inGameDir(gameDir, kMapsFolder) + bsp)) {
-    case PathState::kFile:
-      console_.print(kEarlierStart + mapName + kEarlierMiddle + bsp + kEarlierEnd);
+  switch (host_.lookUp(path)) {
+    case PathState::kFile: {
+      // A stage before the one that stopped may have written it: the clock of the file system
+      // that holds both tells, not the tool's.
+      const std::optional<std::int64_t> written = host_.modifiedTime(path);
+      const bool ours = compileStarted && written && *written >= *compileStarted;
+      console_.print(kEarlierStart + mapName + kEarlierMiddle + bsp +
+                     (ours ? kWrittenEnd : kEarlierEnd));
       break;
+    }
     case PathState::kMissing:
       console_.print(kNoBspStart + bsp + kNoBspEnd);
       break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 class Console;
@@ -12,13 +14,17 @@ class LaunchScript {
   // `source`: where the game directory comes from, which a missing game's advice follows.
   LaunchScript(Console& console, ScriptHost& host, DirectorySource source);
 
-  // Notes it first when the compile before it did not complete, and so the game starts on an
-  // older .bsp or on none, and when the folder the game would start in is not `gameDir`. Reports
-  // only what keeps the game from starting; a launch never fails the run.
-  void launchMap(const std::string& gameDir, const std::string& mapName, bool compileCompleted);
+  // Notes it first when the compile before it did not complete, and so the game starts on what
+  // that compile wrote before it stopped, on an older .bsp, on one elsewhere in the game or on
+  // none; `compileStarted` is when that compile wrote its first script, if it wrote one. Notes
+  // too when the folder the game would start in is not `gameDir`. Reports only what keeps the
+  // game from starting; a launch never fails the run.
+  void launchMap(const std::string& gameDir, const std::string& mapName, bool compileCompleted,
+                 std::optional<std::int64_t> compileStarted = std::nullopt);
 
  private:
-  void noteWhatTheGameFinds(const std::string& gameDir, const std::string& mapName);
+  void noteWhatTheGameFinds(const std::string& gameDir, const std::string& mapName,
+                            std::optional<std::int64_t> compileStarted);
 
   Console& console_;
   ScriptHost& host_;

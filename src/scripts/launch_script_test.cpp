@@ -91,29 +91,43 @@ TEST_F(LaunchScriptTest, AfterACompileThatDidNotCompleteTheBspTheGameFindsIsTold
       "Note: the game starts two folders up from here, which is not the Quake III Arena "
       "directory; start this tool in its korvadune\\maps folder so that the game finds its "
       "data.\r\n";
+  const std::string ours =
+      "Note: this compile of wip\\box.map did not complete, so the game starts on the "
+      "wip\\box.bsp it wrote before it stopped.\r\n";
+  const std::string earlier =
+      "Note: this compile of wip\\box.map did not complete, so the game starts on the "
+      "wip\\box.bsp of an earlier one.\r\n";
   struct Case {
+    const char* what;
     PathState state;
+    std::optional<std::int64_t> written;  // the .bsp's time
+    std::optional<std::int64_t> started;  // that of the compile's first script
     std::string told;
   };
   const Case cases[] = {
-      {PathState::kFile,
-       "Note: this compile of wip\\box.map did not complete, so the game starts on the "
-       "wip\\box.bsp of an earlier one.\r\n"},
-      {PathState::kMissing,
+      // A stage before the one that stopped wrote it, in the same tick as the script or later.
+      {"written by this compile", PathState::kFile, 20, 20, ours},
+      {"written later by this compile", PathState::kFile, 21, 20, ours},
+      {"written before this compile", PathState::kFile, 19, 20, earlier},
+      // A compile that stopped before it wrote a script wrote no .bsp either.
+      {"no script written", PathState::kFile, 21, std::nullopt, earlier},
+      {"the .bsp's time unknown", PathState::kFile, std::nullopt, 20, earlier},
+      {"missing", PathState::kMissing, std::nullopt, 20,
        "Note: there is no wip\\box.bsp, so the game will not find the map.\r\n"},
       // What the system cannot tell claims nothing.
-      {PathState::kUnknown, ""},
+      {"unknown", PathState::kUnknown, std::nullopt, 20, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.state));
+    SCOPED_TRACE(c.what);
     host = FakeScriptHost();
     output.writes.clear();
     host.paths[bsp] = c.state;
+    if (c.written) host.times[bsp] = *c.written;
     host.folders = {{"../..", FolderId{1, 1}}, {R"(C:\Q3)", FolderId{1, 2}}};
     std::string shownAtRun;
     host.onRun = [&](const std::string&) { shownAtRun = shown(); };
 
-    launch.launchMap(R"(C:\Q3)", R"(wip\box.map)", false);
+    launch.launchMap(R"(C:\Q3)", R"(wip\box.map)", false, c.started);
 
     // Before anything else the launch prints, and before the game starts.
     EXPECT_EQ(shownAtRun, c.told + placement);
@@ -121,7 +135,7 @@ TEST_F(LaunchScriptTest, AfterACompileThatDidNotCompleteTheBspTheGameFindsIsTold
     // After a compile that completed, it is not looked for.
     host.lookedUp.clear();
     output.writes.clear();
-    launch.launchMap(R"(C:\Q3)", R"(wip\box.map)", true);
+    launch.launchMap(R"(C:\Q3)", R"(wip\box.map)", true, c.started);
     EXPECT_EQ(shown(), placement);
     EXPECT_EQ(std::count(host.lookedUp.begin(), host.lookedUp.end(), bsp), 0);
   }
