@@ -63,7 +63,10 @@ int DiskSettingsFile::replace(std::string_view text) {
     }
     text.remove_prefix(static_cast<std::size_t>(n));
   }
-  // A full disk often shows only here.
-  if (close(fd) != 0 && error == 0) error = errno;
-  return error;
+  return closeWritten(fd, error);
+}
+
+int closeWritten(int fd, int writeError) {
+  const int closeError = close(fd) == 0 ? 0 : errno;
+  return writeError != 0 ? writeError : closeError;
 }

@@ -20,6 +20,10 @@ class SettingsFile {
   virtual int replace(std::string_view text) = 0;
 };
 
+// Closes the written file `fd`; `writeError` when the writes failed, else the close's error
+// number, else 0. A full disk often shows only at the close.
+int closeWritten(int fd, int writeError);
+
 // The settings file of the working directory, by its bare name.
 class DiskSettingsFile final : public SettingsFile {
  public:

@@ -28,4 +28,10 @@ TEST(DiskSettingsFileTest, ReplaceSaysWhyTheWholeTextWasNotStored) {
   EXPECT_EQ(DiskSettingsFile(::testing::TempDir()).replace("C:\\Q3"), EISDIR);
 }
 
+TEST(DiskSettingsFileTest, ACloseThatFailsIsTheReasonUnlessAWriteFailedFirst) {
+  // No descriptor is the one close that fails on every system.
+  EXPECT_EQ(closeWritten(-1, 0), EBADF);
+  EXPECT_EQ(closeWritten(-1, ENOSPC), ENOSPC);
+}
+
 }  // namespace
