@@ -136,6 +136,35 @@ def earlier_bsp(map_name, bsp):
             "one.\n" % (map_name, bsp))
 
 
+def bsp_it_wrote(map_name, bsp):
+    """At a yes to the run question after a compile that did not complete, when a stage of that
+    compile wrote the .bsp before it stopped."""
+    return ("Note: this compile of %s did not complete, so the game starts on the %s it wrote before "
+            "it stopped.\n" % (map_name, bsp))
+
+
+def bsp_elsewhere(bsp, where):
+    """At a yes to the run question after a compile that did not complete, when the maps folder
+    has no .bsp but the game finds one further along its search."""
+    return "Note: there is no %s in korvadune\\maps, so the game starts on the one in %s.\n" % (
+        bsp, where)
+
+
+def made_aas(aas):
+    """Under the completion of a final compile whose bot stage made the .aas."""
+    return "Made %s, the file that bots find their way by.\n" % aas
+
+
+def stale_aas(aas, bsp, stem, tools=None):
+    """Under the completion of a compile without a bot stage, when the .aas is older than the
+    .bsp; `tools` is the folder to put the bot area compiler in, where the game has none."""
+    start = "Note: %s is older than %s, so bots cannot play %s; " % (aas, bsp, stem)
+    if tools is None:
+        return start + "preset 4 or 5 makes it anew.\n"
+    return start + ("put bspc.exe, the bot area compiler, in %s and compile with preset 4 or 5 to "
+                    "make it anew.\n" % tools)
+
+
 def no_bsp(bsp):
     """At a yes to the run question after a compile that did not complete, when there is no
     .bsp."""
@@ -163,6 +192,7 @@ def q3map2_beside(path):
 
 # What the tool prints in place of the dialogue when it is given arguments.
 USAGE = ("Usage: vantorm-map-compiler [--preset N] [--run | --no-run] MAP\n"
+         "       vantorm-map-compiler --pack [--preset N] MAP\n"
          "       vantorm-map-compiler [--help | --version]\n"
          "\n"
          "Compiles Quake III Arena maps for the Vantorm modification and starts the game\n"
@@ -176,16 +206,20 @@ USAGE = ("Usage: vantorm-map-compiler [--preset N] [--run | --no-run] MAP\n"
          "  zelkcfastvis.bat  the fast vis pass\n"
          "  zelkcvis.bat      the full vis pass\n"
          "  zelkclight.bat    the light pass\n"
+         "  zelkcaas.bat      the bots' file, after a final compile with tools\\bspc.exe\n"
          "  runmap.bat        starts the game on the map\n"
          "\n"
          "  --preset N        compile with preset N, 1 to 5, without the compile menu\n"
          "  --run             start the game when the compile completed, without asking\n"
          "  --no-run          do not start the game, and do not ask\n"
+         "  --pack            write MAP's .pk3 for release beside its .bsp: the map and\n"
+         "                    every file of yours it uses that players lack\n"
          "  -h, --help, /?    show this text\n"
          "  --version         show the version\n"
          "\n"
          "Exit status with MAP: 0 when the compile completed, 1 when it did not, 2 when\n"
-         "the command line is refused.\n")
+         "the command line is refused. With --pack: 0 when the pack holds every file the\n"
+         "map uses, 1 when it lacks one or nothing was packed.\n")
 HELP_SPELLINGS = ["--help", "-h", "/?"]
 
 

@@ -23,10 +23,10 @@ class GivenMapTest(ScriptsFixture):
         self.elsewhere = self.root / "elsewhere"
         self.elsewhere.mkdir()
 
-    def run_given(self, arguments, typed=b"", status=0, ending=None, cwd=None):
+    def run_given(self, arguments, typed=b"", status=0, ending=None, cwd=None, writes=None):
         done = subprocess.run([EXE, *arguments], input=typed, capture_output=True,
                               cwd=self.elsewhere if cwd is None else cwd,
-                              env=self.environment(ending=ending), timeout=60)
+                              env=self.environment(ending=ending, writes=writes), timeout=60)
         self.assertEqual(done.returncode, status, done.stderr)
         return done.stdout, done.stderr
 
@@ -76,6 +76,28 @@ class GivenMapTest(ScriptsFixture):
                                      b"code 1.\r\n\r\n"), out)
         self.assertEqual(self.script_names(), [b"zelkcbsp.bat"])
 
+    def test_a_yes_after_a_compile_that_did_not_complete_names_the_bsp_the_game_starts_on(self):
+        # Where the scripts name it: a name beside the game folder.
+        bsp = self.root / (self.game.name + "\\korvadune\\maps\\mymap.bsp")
+        earlier = 1_000_000_000  # long before this compile, whatever the clock's tick
+        cases = [
+            # what is on disk before, the stage that fails, whether the BSP stage writes the .bsp
+            ("none", "zelkcbsp.bat", False, texts.no_bsp("mymap.bsp")),
+            ("earlier", "zelkcbsp.bat", False, texts.earlier_bsp("mymap.map", "mymap.bsp")),
+            ("earlier", "zelkclight.bat", True, texts.bsp_it_wrote("mymap.map", "mymap.bsp")),
+            ("none", "zelkcvis.bat", True, texts.bsp_it_wrote("mymap.map", "mymap.bsp")),
+        ]
+        for before, failing, written, note in cases:
+            with self.subTest(before=before, failing=failing):
+                bsp.unlink(missing_ok=True)
+                if before == "earlier":
+                    bsp.write_bytes(b"old")
+                    os.utime(bsp, (earlier, earlier))
+                out, _ = self.run_given([b"--preset", b"4", self.map_arg()], typed=b"y\n", status=1,
+                                        ending=failing + " exit 1",
+                                        writes=["zelkcbsp.bat"] if written else [])
+                self.assertIn(crlf(texts.RUN_QUESTION + "\n" + note) + marker(b"runmap.bat"), out)
+
     def test_without_a_preset_the_compile_menu_and_the_run_question_are_asked_then_it_ends(self):
         out, _ = self.run_given([self.map_arg()], typed=b"3\ny\ny\n")
         self.assertTrue(out.startswith(crlf(texts.COMPILE_MENU + texts.SELECTED[3])), out)
@@ -87,7 +109,9 @@ class GivenMapTest(ScriptsFixture):
 
     def test_a_refused_command_line_or_map_gets_one_line_and_status_2(self):
         (self.elsewhere / "korvadune").mkdir()
+        (self.elsewhere / "folder.map").mkdir()
         (self.elsewhere / "loose.map").write_bytes(b"")
+        (self.maps / "mymap.bsp").write_bytes(b"IBSP")
         cases = [
             ([b"--preset", b"6", self.map_arg()],
              b"--preset takes a number from 1 to 5; try vantorm-map-compiler --help"),
@@ -97,8 +121,14 @@ class GivenMapTest(ScriptsFixture):
             ([self.map_arg(), b"other.map"],
              b'unexpected argument "other.map"; try vantorm-map-compiler --help'),
             ([b"missing.map"], b"there is no map at missing.map."),
-            # A folder is no map.
-            ([b"korvadune"], b"there is no map at korvadune."),
+            # A folder is no map, nor is anything else dropped on the tool.
+            ([b"folder.map"], b"there is no map at folder.map."),
+            ([b"--preset", b"1", os.fsencode(self.maps / "mymap.bsp")],
+             os.fsencode(self.maps / "mymap.bsp")
+             + b" is not a .map file; hand the tool the map itself."),
+            ([b"-"], b"- is not a .map file; hand the tool the map itself."),
+            ([b"--pack", b"--run", self.map_arg()],
+             b"--pack and --run cannot both be given; try vantorm-map-compiler --help"),
             ([b"loose.map"],
              b"loose.map is not in the korvadune\\maps folder of a Quake III Arena directory."),
         ]
@@ -107,4 +137,5 @@ class GivenMapTest(ScriptsFixture):
                 out, err = self.run_given(arguments, typed=b"1\n", status=2)
                 self.assertEqual((out, err), (b"", PROGRAM + line + b"\r\n"))
                 self.assertFalse(self.log.exists())
-                self.assertEqual(sorted(p.name for p in self.maps.iterdir()), ["mymap.map"])
+                self.assertEqual(sorted(p.name for p in self.maps.iterdir()),
+                                 ["mymap.bsp", "mymap.map"])

@@ -101,11 +101,13 @@ class ScriptsFixture(unittest.TestCase):
     def store_game_dir(self, directory):
         (self.work / "zelkdir.dat").write_bytes(directory.replace(b" ", b"*"))
 
-    def environment(self, comspec=STAND_IN_CMD, path=None, ending=None):
-        """`ending` is what the stand-in interpreter makes of one script."""
+    def environment(self, comspec=STAND_IN_CMD, path=None, ending=None, writes=None):
+        """`ending` is what the stand-in interpreter makes of one script; `writes` the scripts
+        whose stages write the file they make."""
         env = dict(os.environ)
         env.pop("COMSPEC", None)
         env.pop("VMC_STAND_IN_ENDING", None)
+        env.pop("VMC_STAND_IN_WRITES", None)
         env["VMC_RECORD_LOG"] = str(self.log)
         if comspec is not None:
             env["COMSPEC"] = comspec
@@ -113,15 +115,17 @@ class ScriptsFixture(unittest.TestCase):
             env["PATH"] = path
         if ending is not None:
             env["VMC_STAND_IN_ENDING"] = ending
+        if writes is not None:
+            env["VMC_STAND_IN_WRITES"] = " ".join(writes)
         return env
 
     def run_tool(self, typed, comspec=STAND_IN_CMD, path=None, status=0, ending=None, cwd=None,
-                 **popen):
+                 writes=None, **popen):
         """Runs the tool with its output on pipes, in the working folder unless `cwd` says."""
         done = subprocess.run(
             [EXE], input=typed, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
             cwd=self.work if cwd is None else cwd,
-            env=self.environment(comspec, path, ending),
+            env=self.environment(comspec, path, ending, writes),
             timeout=60,  # only turns a hang into a failure
             **popen,
         )

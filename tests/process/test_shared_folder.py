@@ -93,6 +93,23 @@ class SharedFolderTest(ScriptsFixture):
         self.assertEqual(self.light_maps(),
                          [os.fsencode(self.game) + b"\\korvadune\\maps\\mymap.map"])
 
+    def test_a_compile_holds_its_map_against_another_runs_compile_of_it(self):
+        first, _ = self.start_waiting(b"1\nmymap\n4\nn\ny\n", "zelkcvis.bat")
+        written = self.scripts()
+
+        # Even a preset whose scripts are free would rewrite the .bsp under the first run's vis.
+        out = self.run_tool(b"1\nmymap\n1\nn\ny\n", status=1)
+        self.assertIn(crlf(texts.SELECTED[1] + "\nCompiling mymap stopped: mymap.map is being "
+                           "compiled by another run of the tool; compile again when it has "
+                           "ended.\n\n"), out)
+        self.assertEqual(self.scripts(), written)
+
+        out, _ = self.let_end(first)
+        self.assertIn(crlf(texts.finished(4, "mymap")), out)
+        # Free once the first run's compile has ended.
+        out = self.run_tool(b"1\nmymap\n1\nn\ny\n")
+        self.assertIn(crlf(texts.finished(1, "mymap")), out)
+
     def test_a_game_holds_runmap_until_it_has_ended(self):
         first, _ = self.start_waiting(b"1\nmymap\n1\ny\ny\n", "runmap.bat")
         written = self.scripts()["runmap.bat"]
