@@ -54,8 +54,8 @@ std::string aasName(const std::string& mapName) {
 
 std::string staleAasNote(const std::string& gameDir, const std::string& mapName,
                          bool botCompilerFound) {
-  std::string note =
-      kNoteStart + aasName(mapName) + kOlderThan + bspName(mapName) + kCannotPlay + mapStem(mapName);
+  std::string note = kNoteStart + aasName(mapName) + kOlderThan + bspName(mapName) + kCannotPlay +
+                     mapStem(mapName);
   if (botCompilerFound) return note + kWithCompiler;
   return note + kPutStart + inGameDir(gameDir, kToolsFolder) + kPutEnd;
 }

@@ -104,13 +104,27 @@ TEST_F(BotStageTest, FinalCompilesWriteItsScriptLastAndRunItAfterLight) {
     compile(option);
     EXPECT_TRUE(completed);
     EXPECT_EQ(host.files["zelkcaas.bat"], kScriptText);
-    const std::vector<std::string> expected = {
-        "hold map " + kMapPath, "hold zelkcbsp.bat", "hold zelkcvis.bat", "hold zelkclight.bat",
-        "hold zelkcaas.bat", "read C:\\Games\\Quake III Arena\\tools\\q3map.exe",
-        "write zelkcbsp.bat", "write zelkcvis.bat", "write zelkclight.bat", "write zelkcaas.bat",
-        "begin step", "run zelkcbsp.bat", "release zelkcbsp.bat", "run zelkcvis.bat",
-        "release zelkcvis.bat", "run zelkclight.bat", "release zelkclight.bat",
-        "run zelkcaas.bat", "release zelkcaas.bat", "end step", "release map " + kMapPath};
+    const std::vector<std::string> expected = {"hold map " + kMapPath,
+                                               "hold zelkcbsp.bat",
+                                               "hold zelkcvis.bat",
+                                               "hold zelkclight.bat",
+                                               "hold zelkcaas.bat",
+                                               "read C:\\Games\\Quake III Arena\\tools\\q3map.exe",
+                                               "write zelkcbsp.bat",
+                                               "write zelkcvis.bat",
+                                               "write zelkclight.bat",
+                                               "write zelkcaas.bat",
+                                               "begin step",
+                                               "run zelkcbsp.bat",
+                                               "release zelkcbsp.bat",
+                                               "run zelkcvis.bat",
+                                               "release zelkcvis.bat",
+                                               "run zelkclight.bat",
+                                               "release zelkclight.bat",
+                                               "run zelkcaas.bat",
+                                               "release zelkcaas.bat",
+                                               "end step",
+                                               "release map " + kMapPath};
     EXPECT_EQ(host.events, expected);
   }
 }
@@ -165,8 +179,7 @@ TEST_F(BotStageTest, OnlyAnAasNoOlderThanTheBspIsASuccess) {
   };
   const std::string stopped = "\r\nCompiling box stopped: zelkcaas.bat ";
   const Case cases[] = {
-      {"exit 1", {RunOutcome::Ending::kExited, 1}, 11,
-       stopped + "ended with exit code 1.\r\n\r\n"},
+      {"exit 1", {RunOutcome::Ending::kExited, 1}, 11, stopped + "ended with exit code 1.\r\n\r\n"},
       {"no .aas", {}, std::nullopt, stopped + "ended without writing box.aas.\r\n\r\n"},
       {"an older .aas", {}, 9, stopped + "ended without writing box.aas.\r\n\r\n"},
       {"written in the same tick", {}, 10, kFinished4 + kMade + "\r\n"},

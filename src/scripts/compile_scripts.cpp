@@ -98,12 +98,7 @@ constexpr const char* kInto = " into ";
 // Preset 1's completion names the map only once and has no leading line feed: that is the
 // message as it stands, not a slip to tidy up.
 constexpr std::array<Preset, 5> kPresets{{
-    {"\nBSP option selected...\n",
-     {&kBsp},
-     "Finished compiling ",
-     false,
-     ".bsp format.\n",
-     false},
+    {"\nBSP option selected...\n", {&kBsp}, "Finished compiling ", false, ".bsp format.\n", false},
     {"\nBSP-Fastvis option selected...\n",
      {&kBsp, &kFastvis},
      "\nFinished compiling ",
@@ -230,8 +225,8 @@ Ran runScripts(Console& console, ScriptHost& host, const Scripts& scripts, const
     }
     // A later stage works on what the one before produced, and "Finished" would be untrue.
     if (!outcome.succeeded()) {
-      const bool explained = outcome.ending == RunOutcome::Ending::kExited &&
-                             script.stage != Stage::kBots;
+      const bool explained =
+          outcome.ending == RunOutcome::Ending::kExited && script.stage != Stage::kBots;
       return stopped(
           console, job.mapName, failure(script.name, outcome),
           explained ? job.compiler.explainFailure(host, script.stage, job.source) : std::string());
@@ -366,7 +361,8 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
   }
   console_.print(unloadableNameNote(mapName));
   if (!madeAas && aasIsStale(host_, gameDir, mapName)) {
-    const bool found = preset.final ? bots.has_value() : BotCompiler::find(host_, gameDir).has_value();
+    const bool found =
+        preset.final ? bots.has_value() : BotCompiler::find(host_, gameDir).has_value();
     console_.print(staleAasNote(gameDir, mapName, found));
   }
   console_.print('\n');

@@ -36,7 +36,8 @@ enum class PathState {
 };
 
 // A script or a map held against the other runs of the tool: while this lives, none of them
-// writes the script or compiles the map. The system lets go of it with the process, however that ends.
+// writes the script or compiles the map. The system lets go of it with the process, however that
+// ends.
 class ScriptHold {
  public:
   virtual ~ScriptHold() = default;

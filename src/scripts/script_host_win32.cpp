@@ -77,10 +77,9 @@ class LockedFile final : public ScriptHold {
 ScriptClaim holdFile(const std::string& path, bool create) {
   const std::wstring wide = fromConsoleCodePage(path);
   if (wide.empty()) return {};
-  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
+  const HANDLE file = CreateFileW(
+      wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(kHeldByte & 0xFFFFFFFFU);

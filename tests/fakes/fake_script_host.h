@@ -14,10 +14,10 @@
 #include "scripts/script_host.h"
 
 // Keeps the scripts in memory and records every hold and its release, write, run, step, file read
-// and path looked up, with the file's text at each run. Maps are held by their paths. A run succeeds unless `outcomes` names
+// and path looked up, with the file's text at each run. A run succeeds unless `outcomes` names
 // another ending for its script. A key is noted during the runs of the scripts in
 // `interruptedDuring`, or whenever a hook sets `keyNoted`. Scripts in `heldElsewhere` are in use
-// by another run; those in `unholdable` the system cannot hold.
+// by another run; those in `unholdable` the system cannot hold; maps go there by their paths.
 class FakeScriptHost final : public ScriptHost {
  public:
   struct Run {
@@ -101,7 +101,7 @@ class FakeScriptHost final : public ScriptHost {
   bool keyNoted = false;
   // What the system says of other paths, such as a leak file; it cannot tell of the rest.
   std::map<std::string, PathState> paths;
-  std::map<std::string, FolderId> folders;  // folders by the paths that name them
+  std::map<std::string, FolderId> folders;    // folders by the paths that name them
   std::map<std::string, std::int64_t> times;  // modification times of regular files
   // Full paths by the paths given; a path not here is its own, and with nullopt has none.
   std::map<std::string, std::optional<std::string>> fullPaths;
