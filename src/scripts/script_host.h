@@ -79,7 +79,8 @@ class ScriptHost : public PathLookup {
   // until it has ended.
   virtual RunOutcome runCommand(const std::string& name) = 0;
   // From beginStep to endStep, Ctrl+C and Ctrl+Break reach the programs that run as usual but do
-  // not end the tool; they are only noted. A key the tool was started to ignore stays ignored.
+  // not end the tool; they are only noted, by the end of the run during which they came. A key
+  // the tool was started to ignore stays ignored.
   virtual void beginStep() = 0;
   virtual void endStep() = 0;
   // True once such a key was noted since beginStep.

@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <atomic>
 #include <climits>
@@ -17,13 +19,70 @@ constexpr const char* kInterpreterVariable = "COMSPEC";
 constexpr const char* kLocalInterpreter = ".\\cmd.exe";
 constexpr const char* kInterpreter = "cmd.exe";
 
-// Set on the thread that the console starts for the handler, read by the main flow.
-std::atomic<bool> interruptNoted{false};
+// A hang guard only: the console's thread for a key runs the handler and ends at once.
+constexpr DWORD kKeyThreadWaitMs = 10 * 1000;
 
+// The console delivers a key by making a thread in each process on it, which runs the handler
+// when the system gets to it: in the tool that may be after the interrupted program has ended,
+// and after the step. So a key belongs to the step in which its thread was made, and a stage is
+// judged only once the threads made since the step began have ended. Written by the main flow
+// and read on those threads, or the other way round for the count; times as FILETIME numbers.
+std::atomic<bool> stepOpen{false};
+std::atomic<std::uint64_t> stepBegan{0};
+std::atomic<std::uint64_t> stepEnded{0};
+std::atomic<unsigned> keysInStep{0};
+
+std::uint64_t asNumber(const FILETIME& time) {
+  return (std::uint64_t{time.dwHighDateTime} << 32U) | time.dwLowDateTime;
+}
+
+std::uint64_t now() {
+  FILETIME time{};
+  GetSystemTimeAsFileTime(&time);
+  return asNumber(time);
+}
+
+// When `thread` was made; nothing when the system does not say.
+std::optional<std::uint64_t> madeAt(HANDLE thread) {
+  FILETIME made{};
+  FILETIME ended{};
+  FILETIME kernel{};
+  FILETIME user{};
+  if (GetThreadTimes(thread, &made, &ended, &kernel, &user) == 0) return std::nullopt;
+  return asNumber(made);
+}
+
+// Registered for the tool's whole life: removed after a step, it would leave a key delivered in
+// the step to the system's handler, which ends the tool.
 BOOL WINAPI noteInterrupt(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  interruptNoted = true;
+  const std::uint64_t delivered = madeAt(GetCurrentThread()).value_or(now());
+  // Outside a step, as at a prompt, the key ends the tool as if there were no handler.
+  if (!stepOpen && delivered > stepEnded) return FALSE;
+  ++keysInStep;
   return TRUE;
+}
+
+// Waits until every other thread of the tool made since `since` has ended, so that the handler
+// has run for each key delivered meanwhile.
+void awaitHandledKeys(std::uint64_t since) {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  const DWORD process = GetCurrentProcessId();
+  const DWORD self = GetCurrentThreadId();
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more != 0;
+       more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != process || entry.th32ThreadID == self) continue;
+    const HANDLE thread =
+        OpenThread(SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
+    if (thread == nullptr) continue;
+    const std::optional<std::uint64_t> made = madeAt(thread);
+    if (!made || *made >= since) WaitForSingleObject(thread, kKeyThreadWaitMs);
+    CloseHandle(thread);
+  }
+  CloseHandle(snapshot);
 }
 
 // Where `program` lies along PATH; nothing when it is not there.
@@ -119,22 +178,31 @@ RunOutcome SystemScriptHost::runCommand(const std::string& name) {
       outcome = runInterpreter(*found, name);
     }
   }
+  // A key that ended the interpreter reached the tool too, perhaps not yet its handler.
+  awaitHandledKeys(stepBegan);
   return outcome.value_or(RunOutcome{RunOutcome::Ending::kNoInterpreter, 0});
 }
 
 // A handler routine, not SetConsoleCtrlHandler(NULL, TRUE): that would be inherited, and the
 // interpreter and the compiler would no longer stop on the key.
 void SystemScriptHost::beginStep() {
-  interruptNoted = false;
-  SetConsoleCtrlHandler(noteInterrupt, TRUE);
+  static const bool registered = SetConsoleCtrlHandler(noteInterrupt, TRUE) != 0;
+  static_cast<void>(registered);
+  keysInStep = 0;
+  stepBegan = now();
+  stepOpen = true;
 }
 
 void SystemScriptHost::endStep() {
-  SetConsoleCtrlHandler(noteInterrupt, FALSE);
+  // The end first: a key whose thread the handler finds closed was delivered after it.
+  stepEnded = now();
+  stepOpen = false;
+  // Else a key of this step would be counted in the next one.
+  awaitHandledKeys(stepBegan);
 }
 
 bool SystemScriptHost::interrupted() const {
-  return interruptNoted;
+  return keysInStep != 0;
 }
 
 PathState SystemScriptHost::lookUp(const std::string& path) {

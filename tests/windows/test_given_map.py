@@ -5,7 +5,7 @@ import shutil
 import unittest
 
 import dialogue
-from wine_session import Terminal, required_env, run_tool, unix_path
+from wine_session import MAP_TEXT, Terminal, required_env, run_tool, unix_path
 
 # Spaces and a letter outside ASCII, which the command line brings in wide characters and the
 # scripts must name in the console's code page (437 here; the ANSI one, 1252, spells "ä" with
@@ -24,7 +24,7 @@ class GivenMapTest(unittest.TestCase):
         unix_path(GAME + r"\korvadune\maps").mkdir(parents=True, exist_ok=True)
         shutil.copyfile(recorder, unix_path(GAME + r"\tools\q3map.exe"))
         shutil.copyfile(recorder, unix_path(GAME + r"\quake3.exe"))
-        unix_path(MAP).write_bytes(b'{\r\n"classname" "worldspawn"\r\n}\r\n')
+        unix_path(MAP).write_bytes(MAP_TEXT)
 
     def test_a_dropped_map_compiles_in_its_maps_folder_and_the_game_starts_above_it(self):
         session = run_tool(b"", args=["--preset", "4", "--run", MAP], cwd=ELSEWHERE)
@@ -46,6 +46,40 @@ class GivenMapTest(unittest.TestCase):
                          (2, b"", b"vantorm-map-compiler: --preset takes a number from 1 to 5; "
                           b"try vantorm-map-compiler --help\r\n"))
         self.assertEqual(session.calls, [])
+
+    def test_a_map_path_that_the_code_page_cannot_hold_is_refused_not_bent(self):
+        # Code page 437 has no "ā"; bent to its nearest letter, the path would name the decoy's
+        # map, and that would be compiled.
+        game = "C:\\Games\\Qu\u0101ke Arena"
+        for folder in (game, r"C:\Games\Quake Arena"):
+            self.addCleanup(shutil.rmtree, unix_path(folder), ignore_errors=True)
+            unix_path(folder + r"\tools").mkdir(parents=True, exist_ok=True)
+            unix_path(folder + r"\korvadune\maps").mkdir(parents=True, exist_ok=True)
+            shutil.copyfile(required_env("VMC_RECORDER"), unix_path(folder + r"\tools\q3map.exe"))
+            unix_path(folder + r"\korvadune\maps\box.map").write_bytes(MAP_TEXT)
+        session = run_tool(b"", args=["--preset", "1", "--no-run",
+                                      game + r"\korvadune\maps\box.map"], cwd=ELSEWHERE)
+        self.assertEqual((session.returncode, session.stdout, session.stderr),
+                         (2, b"", b"vantorm-map-compiler: C:\\Games\\Qu?ke Arena\\korvadune\\maps\\"
+                          b"box.map cannot be written in the console's code page; rename the "
+                          b"folders or the map with letters it holds.\r\n"))
+        self.assertEqual(session.calls, [])
+
+    def test_after_chcp_65001_a_map_with_a_letter_outside_ascii_is_written_in_utf_8(self):
+        # UTF-8 holds every letter: nothing of the path may be taken for lost. (Wine's cmd.exe
+        # reads the script in code page 437 even so, and finds no compiler; Windows' reads UTF-8.)
+        terminal = Terminal(self, code_page=65001, args=["--preset", "1", "--no-run", MAP])
+        terminal.wait_for(dialogue.SELECTED[1])
+        terminal.status()
+        script = unix_path(GAME + r"\korvadune\maps\zelkcbsp.bat").read_bytes()
+        self.assertEqual(script, f'"{GAME}\\tools\\q3map.exe" "{MAP}"'.encode())
+
+    def test_alone_on_its_console_with_its_input_redirected_it_waits_for_no_enter(self):
+        # As in an editor's build window: no Enter could come, and the input stays open.
+        terminal = Terminal(self, args=["--preset", "1", "--no-run", MAP], piped_input=True)
+        terminal.wait_for(dialogue.finished(1, "box.map"))
+        self.assertEqual(terminal.status(), 0)
+        self.assertNotIn(PRESS_ENTER, terminal.screen)
 
     def test_alone_on_its_console_it_waits_for_enter_after_a_compile_and_a_refusal(self):
         terminal = Terminal(self, args=["--preset", "1", "--no-run", MAP])

@@ -4,8 +4,8 @@ the other run neither writes nor runs them meanwhile, and says why."""
 import unittest
 
 import dialogue
-from wine_session import (GAME_DIR, WORK_DIR, Background, let_recorder_go, recorded_calls,
-                          recorder_waits_on, run_tool, unix_path)
+from wine_session import (GAME_DIR, WORK_DIR, Background, let_recorder_go, probe,
+                          recorded_calls, recorder_waits_on, run_tool, unix_path)
 
 STORED_GAME_DIR = b"C:\\Games\\Quake*III*Arena"
 MAPS = GAME_DIR + r"\korvadune\maps"
@@ -30,6 +30,11 @@ class SharedFolderTest(unittest.TestCase):
         first.wait_for(WAITS % b"q3map.exe")
         written = scripts()
         calls = recorded_calls()
+        # The hold locks a byte far beyond the script's end: Windows would refuse the interpreter
+        # a read of a locked byte (Wine lets it read), so the first ones must stay free.
+        vis = WORK_DIR + r"\zelkcvis.bat"
+        self.assertEqual(probe("lock", vis, "0"), b"done\r\n")
+        self.assertEqual(probe("lock", vis, str(1 << 62)), b"lock failed with error 33\r\n")
 
         second = run_tool(b"1\nbox\n4\nn\ny\n", alongside=True)
         # The vis script that the first run's stage is running, named before anything is written

@@ -6,13 +6,16 @@ import shutil
 import unittest
 
 import dialogue
-from wine_session import (GAME_DIR, OEM_GAME_DIR, OEM_GAME_DIR_BYTES, WORK_DIR, Terminal,
-                          required_env, unix_path)
+from wine_session import (GAME_DIR, MAP_TEXT, OEM_GAME_DIR, OEM_GAME_DIR_BYTES, WORK_DIR,
+                          Terminal, required_env, unix_path)
 
 STORED_GAME_DIR = b"C:\\Games\\Quake*III*Arena"
 MAP_PATH = GAME_DIR + r"\korvadune\maps\mymap.map"
 # Made by the test when the key is to be pressed; C:\records is emptied for each session.
 CTRL_C_NOW = r"C:\records\press-ctrl-c"
+PRESS_ENTER = b"Press Enter to close this window."
+# The key is sent in many sessions: the handler's thread runs late in only some of them.
+TRIES = 10
 STAGES = {"zelkcvis.bat": [[MAP_PATH], ["-vis", MAP_PATH]],
           "zelkclight.bat": [[MAP_PATH], ["-vis", MAP_PATH], ["-light", MAP_PATH]]}
 
@@ -45,6 +48,36 @@ class TerminalTest(unittest.TestCase):
         terminal.wait_for(dialogue.QUIT_QUESTION)
         terminal.type(b"y\r")
         self.assertEqual(terminal.status(), 1)
+
+    def test_ctrl_c_in_the_last_stage_is_told_however_late_the_handler_runs(self):
+        # The light stage's compiler sends the key and ends with 0 once it arrives, so that only
+        # the tool's handler, run on a thread of its own, tells of it; the tool must not judge the
+        # stage before that thread has run, nor be ended by it afterwards.
+        stopped = dialogue.crlf("\nCompiling mymap stopped: zelkclight.bat was interrupted.\n\n")
+        env = {"VMC_RECORDER_CTRL_C_ON": "-light"}
+        for attempt in range(TRIES):
+            with self.subTest(flow="dialogue", attempt=attempt):
+                terminal = Terminal(self, STORED_GAME_DIR, env=env)
+                terminal.answer([(b"Which num?: ", b"1\r"), (b"compile: ", b"mymap\r"),
+                                 (b"Which num?: ", b"4\r")])
+                terminal.wait_for(dialogue.RUN_QUESTION)
+                self.assertTrue(terminal.screen.endswith(stopped + dialogue.RUN_QUESTION),
+                                terminal.screen)
+                terminal.type(b"n\r")
+                terminal.answer([(dialogue.QUIT_QUESTION, b"y\r")])
+                self.assertEqual(terminal.status(), 1)
+            with self.subTest(flow="map handed to the tool", attempt=attempt):
+                terminal = Terminal(self, env=env, args=[MAP_PATH],
+                                    extra_files={"mymap.map": MAP_TEXT})
+                terminal.answer([(b"Which num?: ", b"4\r")])
+                terminal.wait_for(dialogue.RUN_QUESTION)
+                self.assertTrue(terminal.screen.endswith(
+                    stopped.replace(b"mymap", b"mymap.map") + dialogue.RUN_QUESTION),
+                    terminal.screen)
+                terminal.type(b"n\r")
+                terminal.wait_for(PRESS_ENTER)
+                terminal.type(b"\r")
+                self.assertEqual(terminal.status(), 1)
 
     def test_ctrl_c_at_a_prompt_after_a_compile_ends_the_tool(self):
         # The compiler leaves a sender on the console, which sends the key once the tool asks

@@ -372,10 +372,13 @@ class Terminal(TerminalScreen):
     """The .exe in WORK_DIR on a pseudo-terminal, with `args`, where Wine gives it a console of its
     own (with pipes it has none). The terminal is raw, so that Wine's console alone handles keys and
     line ends: Enter is typed as CR. `screen` holds what was drawn, as text. With `code_page`,
-    cmd.exe sets the console's code pages with chcp first, then starts the .exe on the console."""
+    cmd.exe sets the console's code pages with chcp first, then starts the .exe on the console.
+    With `piped_input`, standard input is a pipe held open, and only the output is the terminal's.
+    `extra_files` are run_tool's."""
 
-    def __init__(self, test, settings=None, env=None, folders=(), code_page=None, args=()):
-        work = _prepare(settings, None, folders)
+    def __init__(self, test, settings=None, env=None, folders=(), code_page=None, args=(),
+                 extra_files=None, piped_input=False):
+        work = _prepare(settings, extra_files, folders)
         controller, terminal = pty.openpty()
         tty.setraw(terminal)
         # Wide and tall enough that no line of a session wraps or scrolls the drawn screen.
@@ -385,13 +388,16 @@ class Terminal(TerminalScreen):
             # In words, as in _tool_command: Wine joins them with one space each.
             command = [_tool("wine"), r"C:\windows\system32\cmd.exe", "/c", "chcp",
                        str(code_page), ">nul", "&", "Z:" + command[1].replace("/", "\\")]
+        stdin = subprocess.PIPE if piped_input else terminal
         process = subprocess.Popen(
-            [*command, *args], stdin=terminal, stdout=terminal,
+            [*command, *args], stdin=stdin, stdout=terminal,
             stderr=terminal, cwd=work, start_new_session=True,
             env=wine_env(VMC_RECORDER_LOG=CALL_LOG, **(env or {})))
         os.close(terminal)
         super().__init__(test, controller, process, SESSION_TIMEOUT)
         test.addCleanup(self._end)
+        if piped_input:
+            test.addCleanup(process.stdin.close)
 
     @property
     def screen(self):
