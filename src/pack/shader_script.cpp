@@ -80,11 +80,11 @@ class DefinitionReader {
     std::string token;
     bool newLine = false;
     bool pending = tokens_.next(token, newLine);
-    while (pending && depth > 0) {
+    while (pending) {
       if (token == "{") {
         ++depth;
       } else if (token == "}") {
-        --depth;
+        if (--depth == 0) return;
       } else {
         std::vector<std::string> arguments;
         std::string argument;
