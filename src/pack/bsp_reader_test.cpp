@@ -2,49 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "fakes/map_bytes.h"
+
 namespace {
 
-void put32(std::string& out, std::int32_t value) {
-  const auto u = static_cast<std::uint32_t>(value);
-  for (unsigned shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(u >> shift));
-}
+using Map = MapBytes;
 
-// A record that starts with a 64-byte name, padded to `size`.
-std::string named(const std::string& name, std::size_t size) {
-  std::string record = name;
-  record.resize(size, '\0');
-  return record;
-}
-
-std::string surface(std::int32_t shader) {
-  std::string record;
-  put32(record, shader);
-  record.resize(104, '\0');
-  return record;
-}
-
-// A map of the given lumps; the others empty.
-struct Map {
-  std::array<std::string, 17> lumps;
-
-  std::string bytes(std::int32_t version = 46) const {
-    std::string out = "IBSP";
-    put32(out, version);
-    std::int32_t offset = 8 + 17 * 8;
-    for (const std::string& lump : lumps) {
-      put32(out, offset);
-      put32(out, static_cast<std::int32_t>(lump.size()));
-      offset += static_cast<std::int32_t>(lump.size());
-    }
-    for (const std::string& lump : lumps) out += lump;
-    return out;
-  }
-};
+std::string named(const std::string& name, std::size_t size) { return MapBytes::named(name, size); }
+std::string surface(std::int32_t shader) { return MapBytes::surface(shader); }
 
 Map boxMap() {
   Map map;
