@@ -1,5 +1,6 @@
 #include "pack/bsp_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -30,7 +31,8 @@ constexpr std::string_view kNoShader = "noshader";
 
 std::int32_t get32(const char* p) {
   const auto* b = reinterpret_cast<const unsigned char*>(p);
-  const std::uint32_t u = b[0] | (b[1] << 8U) | (b[2] << 16U) | (std::uint32_t{b[3]} << 24U);
+  const std::uint32_t u = std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8U) |
+                          (std::uint32_t{b[2]} << 16U) | (std::uint32_t{b[3]} << 24U);
   std::int32_t value = 0;
   std::memcpy(&value, &u, sizeof value);
   return value;
@@ -97,7 +99,7 @@ class EntityText {
       const std::size_t close = text_.find('"', at_ + 1);
       const std::size_t stop = close == std::string_view::npos ? text_.size() : close;
       token.assign(text_.substr(at_ + 1, stop - at_ - 1));
-      at_ = stop + 1;
+      at_ = std::min(stop + 1, text_.size());  // an unclosed quote ends at the end
       return true;
     }
     while (at_ < text_.size() && !isWhitespace(static_cast<unsigned char>(text_[at_]))) {

@@ -66,4 +66,11 @@ TEST(BspReaderTest, RefusesWhatIsNoQuake3Map) {
   for (const std::string& bytes : refused) EXPECT_FALSE(readMap(bytes));
 }
 
+TEST(BspReaderTest, ReadsEntitiesUpToWhereTheTextBreaksOff) {
+  const auto entities = readEntities("{ \"music\" \"a.wav\" }\n{ \"noise\" \"b.wav");
+  ASSERT_EQ(entities.size(), 2U);
+  EXPECT_EQ(entities[0], (Entity{{"music", "a.wav"}}));
+  EXPECT_EQ(entities[1], (Entity{{"noise", "b.wav"}}));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "pack/shader_script.h"
 
+#include <algorithm>
 #include <array>
 
 #include "console/console.h"
@@ -25,7 +26,7 @@ class ScriptTokens {
       const std::size_t close = text_.find('"', at_ + 1);
       const std::size_t stop = close == std::string_view::npos ? text_.size() : close;
       token.assign(text_.substr(at_ + 1, stop - at_ - 1));
-      at_ = stop + 1;
+      at_ = std::min(stop + 1, text_.size());  // an unclosed quote ends at the end
       return true;
     }
     // A brace is a token of its own even without space around it.

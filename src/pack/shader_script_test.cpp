@@ -64,6 +64,8 @@ TEST(ShaderScriptTest, SurvivesMalformedText) {
       {"a { { map\n b.tga } }", {"a"}, {}},
       // A body without a name, then a definition.
       {"{ { map x.tga } }\nb { { map b.tga } }", {"b"}, {"b.tga"}},
+      // A quote never closed.
+      {"a { { map \"a.tga", {"a"}, {"a.tga"}},
       // A comment never closed.
       {"a { { map a.tga } } /* b { { map b.tga } }", {"a"}, {"a.tga"}},
       {"", {}, {}},

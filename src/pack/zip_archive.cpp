@@ -195,7 +195,12 @@ std::optional<std::string> readZipEntry(RandomAccess& file, const ZipEntry& entr
   const bool stored = entry.method == kStored && entry.compressedSize == entry.size;
   const bool deflated = entry.method == kDeflated &&
                         entry.size <= std::uint64_t{entry.compressedSize} * kMaxInflateRatio;
-  if (!stored && !deflated) return std::nullopt;
+  // Checked before anything is allocated: the sizes are the file's word, not the truth.
+  const std::uint64_t fileSize = file.size();
+  if ((!stored && !deflated) || dataOffset > fileSize ||
+      entry.compressedSize > fileSize - dataOffset) {
+    return std::nullopt;
+  }
   std::string data(entry.compressedSize, '\0');
   if (!file.read(dataOffset, data.data(), data.size())) return std::nullopt;
   std::optional<std::string> bytes = stored ? std::move(data) : inflateRaw(data, entry.size);
