@@ -184,7 +184,8 @@ std::optional<MapNeeds> readMap(std::string_view bytes) {
   MapNeeds needs;
   std::set<std::string> seen;
   const auto use = [&](const std::string& name) {
-    if (!madeByRenderer(name) && seen.insert(lowerAscii(name)).second) needs.shaders.push_back(name);
+    if (!madeByRenderer(name) && seen.insert(lowerAscii(name)).second)
+      needs.shaders.push_back(name);
   };
   for (std::size_t at = 0; at < surfaces.size(); at += kSurfaceRecord) {
     const std::int32_t index = get32(surfaces.data() + at);

@@ -12,8 +12,12 @@ namespace {
 
 using Map = MapBytes;
 
-std::string named(const std::string& name, std::size_t size) { return MapBytes::named(name, size); }
-std::string surface(std::int32_t shader) { return MapBytes::surface(shader); }
+std::string named(const std::string& name, std::size_t size) {
+  return MapBytes::named(name, size);
+}
+std::string surface(std::int32_t shader) {
+  return MapBytes::surface(shader);
+}
 
 Map boxMap() {
   Map map;
@@ -56,12 +60,12 @@ TEST(BspReaderTest, RefusesWhatIsNoQuake3Map) {
   magic[0] = 'V';
 
   const std::string refused[] = {
-      boxMap().bytes(47),                  // another version
-      magic,                               // no IBSP
-      good.substr(0, 8 + 16 * 8),          // a header cut short
-      lumpPastEnd,                         // the last lump reaches past the end
-      badIndex.bytes(),                    // a surface's shader not in the shaders lump
-      partRecord.bytes(),                  // part of a surface record
+      boxMap().bytes(47),          // another version
+      magic,                       // no IBSP
+      good.substr(0, 8 + 16 * 8),  // a header cut short
+      lumpPastEnd,                 // the last lump reaches past the end
+      badIndex.bytes(),            // a surface's shader not in the shaders lump
+      partRecord.bytes(),          // part of a surface record
   };
   for (const std::string& bytes : refused) EXPECT_FALSE(readMap(bytes));
 }

@@ -140,8 +140,12 @@ std::optional<FileTime> SystemGameFiles::modified(const std::string& path) {
   constexpr int kTmYearBase = 1900;
   FileTime time;
   time.seconds = status.st_mtime;
-  time.local = {local.tm_year + kTmYearBase, local.tm_mon + 1, local.tm_mday,
-                local.tm_hour, local.tm_min, local.tm_sec};
+  time.local = {local.tm_year + kTmYearBase,
+                local.tm_mon + 1,
+                local.tm_mday,
+                local.tm_hour,
+                local.tm_min,
+                local.tm_sec};
   return time;
 }
 

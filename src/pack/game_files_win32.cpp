@@ -191,9 +191,8 @@ std::string SystemGameFiles::replace(const std::string& path,
   std::string reason = fill(file);
   if (reason.empty()) reason = file.failure();
   if (reason.empty()) reason = file.close();
-  if (reason.empty() &&
-      MoveFileExW(newPath.c_str(), wide.c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+  if (reason.empty() && MoveFileExW(newPath.c_str(), wide.c_str(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     reason = reasonOf(GetLastError());
   }
   if (!reason.empty()) {

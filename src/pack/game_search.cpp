@@ -130,8 +130,8 @@ const std::vector<FolderEntry>& GameSearch::listing(const std::string& folder) {
   return listings_.emplace(folder, std::move(entries)).first->second;
 }
 
-std::optional<std::string> GameSearch::findEntry(const std::string& folder,
-                                                 const std::string& name, bool wantFolder) {
+std::optional<std::string> GameSearch::findEntry(const std::string& folder, const std::string& name,
+                                                 bool wantFolder) {
   const std::vector<FolderEntry>& entries = listing(folder);
   std::optional<std::string> found;
   for (const FolderEntry& entry : entries) {
@@ -216,11 +216,10 @@ void GameSearch::readScripts() {
       if (!file) continue;
       // The map is ordered by lower-case name: the scripts are read in that order.
       for (const auto& [lower, entry] : pack.entries) {
-        const std::string_view inFolder = std::string_view(lower).substr(
-            std::min(lower.size(), kScriptsFolder.size() + 1));
+        const std::string_view inFolder =
+            std::string_view(lower).substr(std::min(lower.size(), kScriptsFolder.size() + 1));
         if (lower.compare(0, kScriptsFolder.size() + 1, "scripts/") != 0 ||
-            inFolder.find('/') != std::string_view::npos ||
-            !endsWith(lower, kScriptExtension)) {
+            inFolder.find('/') != std::string_view::npos || !endsWith(lower, kScriptExtension)) {
           continue;
         }
         // A script that does not inflate defines nothing.

@@ -11,8 +11,6 @@
 #include "pack/shader_script.h"
 #include "pack/zip_archive.h"
 
-
-
 // Where a game path ("textures/box/wall.tga") was found.
 struct FoundFile {
   enum class Where { kLoose, kInPack, kNowhere };

@@ -32,11 +32,11 @@ class GameSearchTest : public ::testing::Test {
 TEST_F(GameSearchTest, FindsAsTheGameDoesWithoutRegardToCase) {
   files_.add("/q3/Korvadune/maps/box.bsp", "");
   files_.add("/q3/Korvadune/Textures/Box/Wall.TGA", "");
-  files_.add("/q3/Korvadune/a.pk3", zipBytes({{"textures/box/wall.tga", ""},
-                                              {"textures/box/inpacks.tga", ""}}));
+  files_.add("/q3/Korvadune/a.pk3",
+             zipBytes({{"textures/box/wall.tga", ""}, {"textures/box/inpacks.tga", ""}}));
   files_.add("/q3/Korvadune/Z.pk3", zipBytes({{"Textures/Box/InPacks.tga", ""}}));
-  files_.add("/q3/baseq3/pak0.pk3", zipBytes({{"textures/base/x.tga", ""},
-                                              {"sound/base/loose.wav", ""}}));
+  files_.add("/q3/baseq3/pak0.pk3",
+             zipBytes({{"textures/base/x.tga", ""}, {"sound/base/loose.wav", ""}}));
   files_.add("/q3/baseq3/sound/base/loose.wav", "");
   files_.add("/q3/baseq3/textures/base/y.tga", "");
   files_.add("/q3/baseq3/textures/base/y.TGA", "");

@@ -35,7 +35,8 @@ class PlanBuilder {
 
   // A file that leads the pack, in its slot; a file found nowhere is not missing there.
   void lead(std::size_t slot, const FoundFile& found) {
-    if (found.where == FoundFile::Where::kLoose && seen_.insert(lowerAscii(found.gamePath)).second) {
+    if (found.where == FoundFile::Where::kLoose &&
+        seen_.insert(lowerAscii(found.gamePath)).second) {
       leading_[slot] = {found.gamePath, found.diskPath};
     } else if (found.where == FoundFile::Where::kInPack) {
       leaveOut(found);
@@ -72,7 +73,8 @@ class PlanBuilder {
     });
     plan_.files.insert(plan_.files.end(), rest_.begin(), rest_.end());
     for (std::size_t i = 0; i < packs_.size(); ++i) {
-      if (!leftOutSeen_[i].empty()) plan_.leftOut.emplace_back(packs_[i].label, leftOutSeen_[i].size());
+      if (!leftOutSeen_[i].empty())
+        plan_.leftOut.emplace_back(packs_[i].label, leftOutSeen_[i].size());
     }
     return std::move(plan_);
   }
@@ -119,15 +121,13 @@ void planNeeds(GameSearch& search, const MapNeeds& needs, PlanBuilder& plan) {
 }
 
 // Writes the planned files as a zip to `file`; the reason when it could not.
-std::string writePack(GameFiles& files, const PackPlan& plan, NewFile& file,
-                      std::uint64_t& bytes) {
+std::string writePack(GameFiles& files, const PackPlan& plan, NewFile& file, std::uint64_t& bytes) {
   ZipWriter writer(file);
   for (const PackPlan::File& packed : plan.files) {
     std::string reason;
     const std::optional<std::string> contents = readWholeFile(files, packed.diskPath, reason);
     if (!contents) return reason;
-    const CalendarTime time =
-        files.modified(packed.diskPath).value_or(FileTime{}).local;
+    const CalendarTime time = files.modified(packed.diskPath).value_or(FileTime{}).local;
     if (!writer.add(packed.gamePath, *contents, time)) {
       return file.failure().empty() ? "the files are too large for a pack" : file.failure();
     }
@@ -219,8 +219,7 @@ void PackStep::print(const PackPlan& plan, const std::string& mapName, std::uint
                    count(plan.files.size(), "file", "files") + ", " + std::to_string(bytes) +
                    " bytes.\n");
   } else {
-    console_.print(packName + " is written without " +
-                   count(plan.missing.size(), "file", "files") +
+    console_.print(packName + " is written without " + count(plan.missing.size(), "file", "files") +
                    " the map uses: players will not see or hear them.\n");
   }
   console_.flushOutput();

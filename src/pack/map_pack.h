@@ -37,8 +37,7 @@ class PackStep {
   // Packs the map `mapName` ("wip\box", its stem as typed below maps) of the game in `gameDir`.
   // `staleAasNote` is the line that says an .aas older than the .bsp is left out. Gives 0 when
   // the pack was written with every file the map uses, else 1.
-  int pack(const std::string& gameDir, const std::string& mapName,
-           const std::string& staleAasNote);
+  int pack(const std::string& gameDir, const std::string& mapName, const std::string& staleAasNote);
 
  private:
   // One line on standard error; gives the status of a pack not written.

@@ -65,12 +65,12 @@ class PackStepTest : public ::testing::Test {
 };
 
 TEST_F(PackStepTest, PacksLooseFilesAndReportsWhatIsLeftOutAndMissing) {
-  const std::string bsp = mapOf(
-      {"textures/box/wall", "textures/box/sky", "textures/box/metal", "textures/base/trim",
-       "textures/box/floor"},
-      "{ \"classname\" \"worldspawn\" \"music\" \"sound/world/wind.wav\" }\n"
-      "{ \"classname\" \"light\" }\n"
-      "{ \"classname\" \"target_speaker\" \"noise\" \"sound/box/hum.wav\" }\n");
+  const std::string bsp =
+      mapOf({"textures/box/wall", "textures/box/sky", "textures/box/metal", "textures/base/trim",
+             "textures/box/floor"},
+            "{ \"classname\" \"worldspawn\" \"music\" \"sound/world/wind.wav\" }\n"
+            "{ \"classname\" \"light\" }\n"
+            "{ \"classname\" \"target_speaker\" \"noise\" \"sound/box/hum.wav\" }\n");
   files_.add("/q3/korvadune/maps/box.bsp", bsp, 100);
   files_.add("/q3/korvadune/maps/box.aas", "aas", 100);
   files_.add("/q3/korvadune/levelshots/box.jpg", "shot");
@@ -145,8 +145,10 @@ TEST_F(PackStepTest, SaysWhatIsPackedWhenNothingIsMissing) {
     const std::string written = files_.files.at("/q3/korvadune/maps/wip/box.pk3").bytes;
     EXPECT_EQ(output_.all(), crlf("Packing wip\\box into wip\\box.pk3:\n"
                                   "  maps/wip/box.bsp\n" +
-                                  std::string(c.note) + "\nPacked wip\\box into wip\\box.pk3: "
-                                  "1 file, " + std::to_string(written.size()) + " bytes.\n"));
+                                  std::string(c.note) +
+                                  "\nPacked wip\\box into wip\\box.pk3: "
+                                  "1 file, " +
+                                  std::to_string(written.size()) + " bytes.\n"));
     EXPECT_EQ(packed("/q3/korvadune/maps/wip/box.pk3").size(), 1U);
   }
 }

@@ -217,8 +217,7 @@ bool ZipWriter::put(std::string_view data) {
   return true;
 }
 
-bool ZipWriter::add(const std::string& name, std::string_view bytes,
-                    const CalendarTime& modified) {
+bool ZipWriter::add(const std::string& name, std::string_view bytes, const CalendarTime& modified) {
   if (failed_) return false;
   const std::optional<std::string> deflated = deflateRaw(bytes);
   const bool deflate = deflated && deflated->size() < bytes.size();

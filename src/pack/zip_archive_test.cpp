@@ -32,7 +32,8 @@ std::string zipOf(const std::vector<Input>& inputs, const CalendarTime& time = {
 }
 
 unsigned get16(const std::string& bytes, std::size_t at) {
-  return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8U);
+  return unsigned{static_cast<unsigned char>(bytes[at])} |
+         (unsigned{static_cast<unsigned char>(bytes[at + 1])} << 8U);
 }
 
 // Inflates raw deflate data with zlib itself, as a reader other than ours would.
@@ -51,7 +52,7 @@ std::string zlibInflate(const std::string& data, std::size_t size) {
 
 const std::vector<Input> kInputs = {
     {"maps/box.bsp", std::string(5000, 'x') + "IBSP"},  // shrinks: deflated
-    {"scripts/box.arena", "{\n}\n"},                     // would grow: stored
+    {"scripts/box.arena", "{\n}\n"},                    // would grow: stored
     {"env/empty.tga", ""},
 };
 
@@ -75,8 +76,7 @@ TEST(ZipArchiveTest, WrittenZipReadsBackEntryByEntry) {
     EXPECT_EQ(get16(zip, local + 8), entry.method);
     EXPECT_EQ(get16(zip, local + 10), (7U << 11U) | (8U << 5U) | 5U);  // 07:08:10
     EXPECT_EQ(get16(zip, local + 12), (44U << 9U) | (5U << 5U) | 6U);  // 2024-05-06
-    const std::string data =
-        zip.substr(local + 30 + entry.name.size(), entry.compressedSize);
+    const std::string data = zip.substr(local + 30 + entry.name.size(), entry.compressedSize);
     EXPECT_EQ(entry.method == 8 ? zlibInflate(data, entry.size) : data, kInputs[i].bytes);
   }
   EXPECT_EQ((*entries)[0].method, 8);
