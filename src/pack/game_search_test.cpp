@@ -107,7 +107,7 @@ TEST_F(GameSearchTest, PassesOverEarlierReleasesAndBrokenPacksWithNotes) {
   files_.add("/q3/korvadune/broken.pk3", zip.substr(0, zip.size() - 1));
   files_.add("/q3/baseq3/pak0.pk3", "not a zip at all");
   files_.add("/q3/baseq3/pak1.pk3", zipBytes({{"textures/box/wall.tga", ""}}));
-  GameSearch search(files_, kGame, "wip\\box");
+  GameSearch search(files_, kGame, "wip\\Box");
 
   EXPECT_EQ(where(search, search.find("textures/box/wall.tga")),
             "baseq3\\pak1.pk3 textures/box/wall.tga");
@@ -115,7 +115,7 @@ TEST_F(GameSearchTest, PassesOverEarlierReleasesAndBrokenPacksWithNotes) {
             (std::vector<std::string>{
                 "Note: korvadune\\broken.pk3 could not be read as a pack, so no file in it was "
                 "counted.",
-                "Note: korvadune\\box.pk3 holds wip\\box.bsp, so it is taken for an earlier "
+                "Note: korvadune\\box.pk3 holds wip\\Box.bsp, so it is taken for an earlier "
                 "release of this map and not searched.",
                 "Note: baseq3\\pak0.pk3 could not be read as a pack, so no file in it was "
                 "counted."}));
