@@ -177,7 +177,12 @@ int PackStep::pack(const std::string& gameDir, const std::string& mapName,
       plan.lead(1, aas);
     }
   }
-  plan.lead(2, search.findImage("levelshots/" + stem));
+  // Not by the image rule, which would take a dot in the stem ("ctf.1") for an extension.
+  FoundFile levelshot = search.find("levelshots/" + stem + ".tga");
+  if (levelshot.where == FoundFile::Where::kNowhere) {
+    levelshot = search.find("levelshots/" + stem + ".jpg");
+  }
+  plan.lead(2, levelshot);
   plan.lead(3, search.find("scripts/" + stem + ".arena"));
   planNeeds(search, *needs, plan);
   for (const std::string& note : search.notes()) plan.note(note);

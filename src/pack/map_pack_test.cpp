@@ -133,24 +133,27 @@ TEST_F(PackStepTest, SaysWhatIsPackedWhenNothingIsMissing) {
   };
   const Case cases[] = {
       {true, kStaleNote},
-      {false, "Note: there is no wip\\box.aas, so bots cannot play wip\\box."},
+      {false, "Note: there is no wip\\box.1.aas, so bots cannot play wip\\box.1."},
   };
   for (const Case& c : cases) {
     files_ = FakeGameFiles();
     output_.writes.clear();
-    files_.add("/q3/korvadune/maps/wip/box.bsp", mapOf({}, ""), 100);
-    if (c.aas) files_.add("/q3/korvadune/maps/wip/box.aas", "aas", 99);
-    files_.add("/q3/korvadune/maps/wip/box.pk3", "the earlier pack");
+    files_.add("/q3/korvadune/maps/wip/box.1.bsp", mapOf({}, ""), 100);
+    if (c.aas) files_.add("/q3/korvadune/maps/wip/box.1.aas", "aas", 99);
+    files_.add("/q3/korvadune/maps/wip/box.1.pk3", "the earlier pack");
+    // A dot in the stem is no extension.
+    files_.add("/q3/korvadune/levelshots/wip/box.1.jpg", "shot");
 
-    EXPECT_EQ(pack("wip\\box"), 0);
-    const std::string written = files_.files.at("/q3/korvadune/maps/wip/box.pk3").bytes;
-    EXPECT_EQ(output_.all(), crlf("Packing wip\\box into wip\\box.pk3:\n"
-                                  "  maps/wip/box.bsp\n" +
+    EXPECT_EQ(pack("wip\\box.1"), 0);
+    const std::string written = files_.files.at("/q3/korvadune/maps/wip/box.1.pk3").bytes;
+    EXPECT_EQ(output_.all(), crlf("Packing wip\\box.1 into wip\\box.1.pk3:\n"
+                                  "  maps/wip/box.1.bsp\n"
+                                  "  levelshots/wip/box.1.jpg\n" +
                                   std::string(c.note) +
-                                  "\nPacked wip\\box into wip\\box.pk3: "
-                                  "1 file, " +
+                                  "\nPacked wip\\box.1 into wip\\box.1.pk3: "
+                                  "2 files, " +
                                   std::to_string(written.size()) + " bytes.\n"));
-    EXPECT_EQ(packed("/q3/korvadune/maps/wip/box.pk3").size(), 1U);
+    EXPECT_EQ(packed("/q3/korvadune/maps/wip/box.1.pk3").size(), 2U);
   }
 }
 
