@@ -1,6 +1,7 @@
 #include "pack/map_pack.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <set>
 
@@ -86,7 +87,7 @@ class PlanBuilder {
 
   const std::vector<SearchedPack>& packs_;
   PackPlan plan_;
-  std::optional<PackPlan::File> leading_[kLeadingFiles];
+  std::array<std::optional<PackPlan::File>, kLeadingFiles> leading_;
   std::vector<PackPlan::File> rest_;
   std::set<std::string> seen_;
   std::set<std::string> missingSeen_;

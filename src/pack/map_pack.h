@@ -7,9 +7,7 @@
 
 class Console;
 class GameFiles;
-class GameSearch;
 class OutputStream;
-struct FoundFile;
 
 // What a map's pack holds and lacks, planned from the game's folders.
 struct PackPlan {

@@ -71,7 +71,7 @@ TEST_F(PackStepTest, PacksLooseFilesAndReportsWhatIsLeftOutAndMissing) {
             "{ \"classname\" \"worldspawn\" \"music\" \"sound/world/wind.wav\" }\n"
             "{ \"classname\" \"light\" }\n"
             "{ \"classname\" \"target_speaker\" \"noise\" \"sound/box/hum.wav\" }\n"
-      "{ \"classname\" \"target_speaker\" \"noise\" \"Sound/Box/Hum.wav\" }\n");
+            "{ \"classname\" \"target_speaker\" \"noise\" \"Sound/Box/Hum.wav\" }\n");
   files_.add("/q3/korvadune/maps/box.bsp", bsp, 100);
   files_.add("/q3/korvadune/maps/box.aas", "aas", 100);
   files_.add("/q3/korvadune/levelshots/box.jpg", "shot");
