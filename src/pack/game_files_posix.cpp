@@ -118,7 +118,8 @@ std::optional<std::vector<FolderEntry>> SystemGameFiles::list(const std::string&
 }
 
 std::unique_ptr<RandomAccess> SystemGameFiles::open(const std::string& path, std::string& reason) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A pipe in a file's place is never waited on.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) {
     reason = reasonOf(errno);
     return nullptr;
