@@ -14,7 +14,7 @@ jobs="$(nproc)"
 
 # --- tools -------------------------------------------------------------------------------------
 bash dev/install-packages.sh clang libclang-rt-dev cmake g++ make libgtest-dev googletest \
-  python3 strace clang-tidy
+  python3 strace clang-tidy zlib1g-dev
 
 started=$SECONDS
 
@@ -30,16 +30,19 @@ cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
 
 summary=()
-for fuzzer in console_fuzzer dialogue_fuzzer; do
+for fuzzer in console_fuzzer dialogue_fuzzer pack_fuzzer; do
   seeds="fuzz/corpus/${fuzzer%_fuzzer}"
   grown="build/fuzz/seeds/${fuzzer%_fuzzer}"
   work="build/fuzz/corpus/${fuzzer%_fuzzer}"
   artifacts="build/fuzz/artifacts/"
   log="build/fuzz/${fuzzer}.log"
   mkdir -p "$work" "$artifacts"
-  # The corpus grown over long runs, kept zipped beside the fuzzer.
+  # The corpus grown over long runs, kept zipped beside the fuzzer once there is one.
   rm -rf "$grown"
-  python3 -m zipfile -e "fuzz/${fuzzer}_seed_corpus.zip" "$grown"
+  mkdir -p "$grown"
+  if [[ -f "fuzz/${fuzzer}_seed_corpus.zip" ]]; then
+    python3 -m zipfile -e "fuzz/${fuzzer}_seed_corpus.zip" "$grown"
+  fi
   echo "== fuzz: $fuzzer for ${fuzz_seconds}s (log $log)"
   # New inputs go to the work corpus under build/; the checked-in seeds are only read.
   if ! "build/fuzz/fuzz/$fuzzer" -max_total_time="$fuzz_seconds" -runs="$fuzz_runs" \
