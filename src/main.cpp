@@ -6,6 +6,7 @@
 #include "flow/command_line.h"
 #include "flow/given_map_flow.h"
 #include "flow/main_flow.h"
+#include "pack/game_files.h"
 #include "scripts/script_host.h"
 #include "settings/game_dir_store.h"
 #include "settings/settings_file.h"
@@ -25,12 +26,13 @@ int start(const std::vector<Argument>& arguments) {
   DirectOutput err(DirectOutput::Stream::kError);
   Console console(in, out);
   SystemScriptHost host;
+  SystemGameFiles files;
   if (line.kind == CommandLine::Kind::kDialogue) {
     DiskSettingsFile settings(GameDirStore::kFileName);
-    MainFlow flow(console, err, settings, host);
+    MainFlow flow(console, err, settings, host, files);
     return flow.run();
   }
-  GivenMapFlow flow(console, err, host);
+  GivenMapFlow flow(console, err, host, files);
   return flow.run(line);
 }
 

@@ -6,6 +6,8 @@
 #include "console/console.h"
 #include "flow/command_line.h"
 #include "flow/questions.h"
+#include "pack/map_pack.h"
+#include "scripts/bot_compiler.h"
 #include "scripts/game_paths.h"
 #include "scripts/script_host.h"
 
@@ -19,17 +21,19 @@ constexpr std::uint32_t kLastPreset = 5;
 
 }  // namespace
 
-GivenMapFlow::GivenMapFlow(Console& console, OutputStream& errors, ScriptHost& host)
+GivenMapFlow::GivenMapFlow(Console& console, OutputStream& errors, ScriptHost& host,
+                           GameFiles& files)
     : console_(console),
       errors_(errors),
       host_(host),
+      files_(files),
       compile_(console, host, DirectorySource::kMapPath),
-      launch_(console, host, DirectorySource::kMapPath) {}
+      launch_(console, host, files, DirectorySource::kMapPath) {}
 
 int GivenMapFlow::run(const CommandLine& line) {
   if (line.kind != CommandLine::Kind::kMap) return refuse(line.text);
   if (const std::string refused = enter(line.map); !refused.empty()) return refuse(refused);
-  const int status = compile(line);
+  const int status = line.pack ? pack(line) : compile(line);
   // Ended by the input: start the terminal's prompt on a fresh line.
   if (console_.inputEnded()) console_.print('\n');
   if (windowClosesWithTool()) {
@@ -79,6 +83,17 @@ int GivenMapFlow::compile(const CommandLine& line) {
   if (line.run == RunChoice::kAsk && !askToRun(console_, run)) run = false;
   if (run) launch_.launchMap(gameDir_, mapName_, completed, compile_.firstWrite());
   return completed ? kCompleted : kNotCompleted;
+}
+
+int GivenMapFlow::pack(const CommandLine& line) {
+  // A compile that did not complete would pack an unlit or stale map as the release.
+  if (line.preset != 0 && !compile_.compileMap(gameDir_, mapName_, line.preset)) {
+    return kNotCompleted;
+  }
+  std::string staleNote =
+      staleAasNote(gameDir_, mapName_, BotCompiler::find(host_, gameDir_).has_value());
+  staleNote.pop_back();  // its line feed: the pack's report ends each line itself
+  return PackStep(console_, errors_, files_).pack(gameDir_, mapStem(mapName_), staleNote);
 }
 
 bool GivenMapFlow::windowClosesWithTool() const {

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "console/console.h"
+#include "fakes/fake_game_files.h"
 #include "fakes/fake_script_host.h"
 #include "fakes/fake_streams.h"
+#include "fakes/map_bytes.h"
 #include "flow/command_line.h"
 
 namespace {
@@ -35,7 +37,7 @@ class GivenMapFlowTest : public ::testing::Test {
     Console console(in_, out_);
     std::vector<Argument> given;
     for (const std::string& argument : arguments) given.push_back({argument});
-    const int status = GivenMapFlow(console, err_, host_).run(readCommandLine(given));
+    const int status = GivenMapFlow(console, err_, host_, files_).run(readCommandLine(given));
     console.flushOutput();
     return status;
   }
@@ -51,6 +53,7 @@ class GivenMapFlowTest : public ::testing::Test {
   FakeOutput out_;
   FakeOutput err_;
   FakeScriptHost host_;
+  FakeGameFiles files_;
 };
 
 TEST_F(GivenMapFlowTest, APresetCompilesTheMapInItsMapsFolderWithoutAsking) {
@@ -233,6 +236,48 @@ TEST_F(GivenMapFlowTest, AYesAfterACompileThatDidNotCompleteTellsWhichBspTheGame
             std::string::npos)
       << out_.all();
   EXPECT_EQ(ran().back(), "runmap.bat");
+}
+
+TEST_F(GivenMapFlowTest, PackPacksWhatWasCompiledOrCompilesFirstAndAsksNothing) {
+  // Where the pack looks: the game's real folders, joined as the system joins them.
+  const std::string bspOnDisk = kGameDir + "/korvadune/maps/wip/box.bsp";
+  const std::string pk3OnDisk = kGameDir + "/korvadune/maps/wip/box.pk3";
+
+  // Nothing compiled yet: nothing packed, and no compile unasked.
+  EXPECT_EQ(run({"--pack", kMap}), 1);
+  EXPECT_EQ(err_.all(),
+            "vantorm-map-compiler: there is no wip\\box.bsp to pack; compile wip\\box "
+            "first.\r\n");
+  EXPECT_EQ(out_.all(), "");
+  EXPECT_TRUE(host_.runs.empty());
+
+  // A compile that did not complete packs nothing.
+  files_.add(bspOnDisk, MapBytes().bytes());
+  err_ = FakeOutput();
+  host_.outcomes["zelkcvis.bat"] = {RunOutcome::Ending::kExited, 1};
+  EXPECT_EQ(run({kMap, "--pack", "--preset", "3"}), 1);
+  EXPECT_EQ(files_.files.count(pk3OnDisk), 0U);
+  EXPECT_EQ(err_.all(), "");
+  EXPECT_EQ(out_.all().find("Pack"), std::string::npos);
+
+  // One that completed is packed at once: no run question, no menu.
+  out_ = FakeOutput();
+  host_.outcomes.clear();
+  EXPECT_EQ(run({"--pack", "--preset", "1", kMap}), 0);
+  const std::string shown = out_.all();
+  EXPECT_NE(shown.find("Finished compiling wip\\box.map into .bsp format.\r\n\r\nPacking "
+                       "wip\\box into wip\\box.pk3:\r\n  maps/wip/box.bsp\r\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find(kRunQuestion), std::string::npos);
+  EXPECT_EQ(files_.files.count(pk3OnDisk), 1U);
+  EXPECT_EQ(err_.all(), "");
+
+  // Alone on its console, it waits for Enter as after a compile.
+  alone_ = true;
+  out_ = FakeOutput();
+  EXPECT_EQ(run({"--pack", kMap}, {"\n"}), 0);
+  EXPECT_EQ(out_.all().substr(out_.all().size() - kPressEnter.size()), kPressEnter);
 }
 
 TEST_F(GivenMapFlowTest, TheAdviceAfterAMissingProgramNamesThePathAlone) {

@@ -30,12 +30,13 @@ constexpr std::uint32_t kLastPreset = 5;
 
 }  // namespace
 
-MainFlow::MainFlow(Console& console, OutputStream& errors, SettingsFile& settings, ScriptHost& host)
+MainFlow::MainFlow(Console& console, OutputStream& errors, SettingsFile& settings, ScriptHost& host,
+                   GameFiles& files)
     : console_(console),
       errors_(errors),
       store_(console, settings, host),
       compile_(console, host, DirectorySource::kStored),
-      launch_(console, host, DirectorySource::kStored) {}
+      launch_(console, host, files, DirectorySource::kStored) {}
 
 int MainFlow::run() {
   keepCompiling_ = true;

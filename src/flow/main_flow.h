@@ -8,6 +8,7 @@
 #include "settings/game_dir_store.h"
 
 class Console;
+class GameFiles;
 class OutputStream;
 class ScriptHost;
 class SettingsFile;
@@ -18,7 +19,8 @@ class MainFlow {
   static constexpr std::size_t kMaxMapName = 255;
 
   // `errors` is standard error, for the one failure that ends the run before its dialogue.
-  MainFlow(Console& console, OutputStream& errors, SettingsFile& settings, ScriptHost& host);
+  MainFlow(Console& console, OutputStream& errors, SettingsFile& settings, ScriptHost& host,
+           GameFiles& files);
 
   // The whole run; gives the process's exit status: 1 when the settings file could not be
   // opened or a compile step stopped or was refused, else 0.

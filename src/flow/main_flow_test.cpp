@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "fakes/fake_game_files.h"
 #include "fakes/fake_script_host.h"
 #include "fakes/fake_settings_file.h"
 #include "fakes/fake_streams.h"
@@ -37,7 +38,7 @@ class MainFlowTest : public ::testing::Test {
     host_.outcomes = std::move(outcomes);
     host_.paths = paths_;
     console_ = std::make_unique<Console>(in_, out_);
-    MainFlow flow(*console_, err_, settings_, host_);
+    MainFlow flow(*console_, err_, settings_, host_, files_);
     status_ = flow.run();
     completed_ = status_ == 0;
     return out_.all();
@@ -52,6 +53,7 @@ class MainFlowTest : public ::testing::Test {
   FakeSettingsFile settings_;
   FakeScriptHost before_;  // the host as each run finds it, but for outcomes and paths
   FakeScriptHost host_;
+  FakeGameFiles files_;
   std::map<std::string, PathState> paths_;  // what the system says of paths, run after run
   bool completed_ = false;
 };

@@ -69,19 +69,21 @@ std::optional<std::string> readWholeFile(GameFiles& files, const std::string& pa
   return bytes;
 }
 
-GameSearch::GameSearch(GameFiles& files, const std::string& gameDir, const std::string& mapName)
+GameSearch::GameSearch(GameFiles& files, const std::string& gameDir, const std::string& mapName,
+                       Releases releases)
     : files_(files), gameDir_(gameDir) {
   const std::string bspPath = "maps/" + withForwardSlashes(mapName) + ".bsp";
-  addGameFolder(kModFolder, mapName, bspPath);
-  addGameFolder(kBaseFolder, mapName, bspPath);
+  addGameFolder(kModFolder, mapName, bspPath, releases);
+  addGameFolder(kBaseFolder, mapName, bspPath, releases);
 }
 
 void GameSearch::addGameFolder(const std::string& name, const std::string& mapName,
-                               const std::string& bspPath) {
+                               const std::string& bspPath, Releases releases) {
   const std::optional<std::string> found = findEntry(gameDir_, name, true);
   if (!found) return;
   const std::string folder = files_.join(gameDir_, *found);
   if (name == kModFolder) modFolder_ = folder;
+  if (name == kBaseFolder) baseName_ = *found;
   places_.push_back({folder, 0});
 
   std::vector<std::string> packNames;
@@ -109,7 +111,7 @@ void GameSearch::addGameFolder(const std::string& name, const std::string& mapNa
       // The first of two entries of one name is the one that is read.
       pack.entries.emplace(lowerAscii(entry.name), entry);
     }
-    if (pack.entries.count(lowerAscii(bspPath)) != 0) {
+    if (releases == Releases::kPassedOver && pack.entries.count(lowerAscii(bspPath)) != 0) {
       notes_.push_back("Note: " + pack.label + " holds " + mapName +
                        ".bsp, so it is taken for an earlier release of this map and not "
                        "searched.");
@@ -189,6 +191,25 @@ FoundFile GameSearch::findImage(const std::string& name) {
 FoundFile GameSearch::findInModFolder(const std::string& gamePath) {
   if (modFolder_.empty()) return {};
   return findLoose(modFolder_, withForwardSlashes(gamePath));
+}
+
+std::optional<std::string> GameSearch::placeBeyondModFolder(const std::string& gamePath) {
+  const std::string path = withForwardSlashes(gamePath);
+  for (const Place& place : places_) {
+    if (!place.folder.empty() && place.folder == modFolder_) continue;
+    const FoundFile found = findIn(place, path);
+    if (found.where == FoundFile::Where::kInPack) return packs_[place.pack].label;
+    if (found.where == FoundFile::Where::kLoose) {
+      // The base game's folder and the folders of the path, as found on disk.
+      std::string label = baseName_ + "\\" + found.gamePath;
+      if (const std::size_t slash = label.rfind('/'); slash != std::string::npos) {
+        label.erase(slash);
+      }
+      std::replace(label.begin(), label.end(), '/', '\\');
+      return label;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<FoundShader> GameSearch::findShader(const std::string& name) {

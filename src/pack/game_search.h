@@ -43,14 +43,25 @@ std::optional<std::string> readWholeFile(GameFiles& files, const std::string& pa
 // cannot be searched: both are left out and noted.
 class GameSearch {
  public:
+  // What becomes of a pack that holds the map's own .bsp.
+  enum class Releases {
+    kPassedOver,  // taken for an earlier release of the map, which a new one replaces
+    kSearched,    // searched as the game searches it
+  };
+
   // `mapName` is the map's stem as typed, "wip\box".
-  GameSearch(GameFiles& files, const std::string& gameDir, const std::string& mapName);
+  GameSearch(GameFiles& files, const std::string& gameDir, const std::string& mapName,
+             Releases releases = Releases::kPassedOver);
 
   FoundFile find(const std::string& gamePath);
   // As an image is loaded: by the name, else with .tga, else with .jpg in place of its extension.
   FoundFile findImage(const std::string& name);
   // Among the korvadune folder's loose files only.
   FoundFile findInModFolder(const std::string& gamePath);
+  // Where the game finds `gamePath` once the korvadune folder's loose files lack it, as the
+  // lines name it: the pack ("korvadune\zz-box.pk3") or the folder ("baseq3\maps"); nothing
+  // when it is nowhere there.
+  std::optional<std::string> placeBeyondModFolder(const std::string& gamePath);
   // Nothing when no script of the search order defines it.
   std::optional<FoundShader> findShader(const std::string& name);
 
@@ -66,7 +77,7 @@ class GameSearch {
   };
 
   void addGameFolder(const std::string& name, const std::string& mapName,
-                     const std::string& bspPath);
+                     const std::string& bspPath, Releases releases);
   std::optional<std::string> findEntry(const std::string& folder, const std::string& name,
                                        bool wantFolder);
   FoundFile findLoose(const std::string& folder, const std::string& gamePath);
@@ -78,6 +89,7 @@ class GameSearch {
   GameFiles& files_;
   std::string gameDir_;
   std::string modFolder_;
+  std::string baseName_;  // the base game's folder as found on disk
   std::vector<Place> places_;
   std::vector<SearchedPack> packs_;
   std::vector<std::string> notes_;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "console/console.h"
+#include "pack/game_search.h"
 #include "scripts/compile_scripts.h"
 #include "scripts/game_paths.h"
 #include "scripts/script_host.h"
@@ -32,13 +33,17 @@ constexpr const char* kInUse =
     "first.\n";
 // After a compile that did not complete, the game finds the .bsp it wrote, an older one or none:
 // "Note: this compile of ", the map, kEarlierMiddle, the .bsp, kWrittenEnd or kEarlierEnd; or
-// kNoBspStart, the .bsp, kNoBspEnd.
+// kNoBspStart, the .bsp, and where the game finds another, or kNoBspEnd.
 constexpr const char* kEarlierStart = "Note: this compile of ";
 constexpr const char* kEarlierMiddle = " did not complete, so the game starts on the ";
 constexpr const char* kEarlierEnd = " of an earlier one.\n";
 constexpr const char* kWrittenEnd = " it wrote before it stopped.\n";
 constexpr const char* kNoBspStart = "Note: there is no ";
 constexpr const char* kNoBspEnd = ", so the game will not find the map.\n";
+// Where it finds one further along its search: kNoBspStart, the .bsp, kElsewhereMiddle, the pack
+// or the folder, kElsewhereEnd.
+constexpr const char* kElsewhereMiddle = " in korvadune\\maps, so the game starts on the one in ";
+constexpr const char* kElsewhereEnd = ".\n";
 constexpr const char* kBspExtension = ".bsp";
 // A run that could not start is told. The game's exit code alone says nothing, since a player
 // quitting is its normal end.
@@ -54,8 +59,9 @@ constexpr const char* kGameByAnotherName =
 
 }  // namespace
 
-LaunchScript::LaunchScript(Console& console, ScriptHost& host, DirectorySource source)
-    : console_(console), host_(host), source_(source) {}
+LaunchScript::LaunchScript(Console& console, ScriptHost& host, GameFiles& files,
+                           DirectorySource source)
+    : console_(console), host_(host), files_(files), source_(source) {}
 
 void LaunchScript::launchMap(const std::string& gameDir, const std::string& mapName,
                              bool compileCompleted, std::optional<std::int64_t> compileStarted) {
@@ -121,9 +127,16 @@ void LaunchScript::noteWhatTheGameFinds(const std::string& gameDir, const std::s
                      (ours ? kWrittenEnd : kEarlierEnd));
       break;
     }
-    case PathState::kMissing:
-      console_.print(kNoBspStart + bsp + kNoBspEnd);
+    case PathState::kMissing: {
+      // Where the game looks next: the mod's packs, the base game's folder and its packs. A
+      // pack that holds this map is searched too: the game does not know it for a release.
+      GameSearch search(files_, gameDir, mapStem(mapName), GameSearch::Releases::kSearched);
+      const std::optional<std::string> place =
+          search.placeBeyondModFolder("maps/" + gameMapName(mapName) + kBspExtension);
+      console_.print(place ? kNoBspStart + bsp + kElsewhereMiddle + *place + kElsewhereEnd
+                           : kNoBspStart + bsp + kNoBspEnd);
       break;
+    }
     case PathState::kUnknown:
       break;
   }

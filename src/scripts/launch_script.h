@@ -6,13 +6,15 @@
 
 class Console;
 enum class DirectorySource;
+class GameFiles;
 class ScriptHost;
 
 // The launch step: writes runmap.bat, which starts the game on the map, and runs it.
 class LaunchScript {
  public:
   // `source`: where the game directory comes from, which a missing game's advice follows.
-  LaunchScript(Console& console, ScriptHost& host, DirectorySource source);
+  // `files` are the game's folders and packs, where the game looks for a map.
+  LaunchScript(Console& console, ScriptHost& host, GameFiles& files, DirectorySource source);
 
   // Notes it first when the compile before it did not complete, and so the game starts on what
   // that compile wrote before it stopped, on an older .bsp, on one elsewhere in the game or on
@@ -28,5 +30,6 @@ class LaunchScript {
 
   Console& console_;
   ScriptHost& host_;
+  GameFiles& files_;
   DirectorySource source_;
 };

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "console/console.h"
+#include "fakes/fake_game_files.h"
 #include "fakes/fake_script_host.h"
 #include "fakes/fake_streams.h"
+#include "fakes/zip_bytes.h"
 #include "scripts/game_paths.h"
 #include "scripts/script_host.h"
 
@@ -31,7 +33,8 @@ class LaunchScriptTest : public ::testing::Test {
   FakeOutput output;
   Console console{input, output};
   FakeScriptHost host;
-  LaunchScript launch{console, host, DirectorySource::kStored};
+  FakeGameFiles files;
+  LaunchScript launch{console, host, files, DirectorySource::kStored};
 };
 
 TEST_F(LaunchScriptTest, WritesRunmapThenRunsItAndPrintsNothing) {
@@ -138,6 +141,53 @@ TEST_F(LaunchScriptTest, AfterACompileThatDidNotCompleteTheBspTheGameFindsIsTold
     launch.launchMap(R"(C:\Q3)", R"(wip\box.map)", true, c.started);
     EXPECT_EQ(shown(), placement);
     EXPECT_EQ(std::count(host.lookedUp.begin(), host.lookedUp.end(), bsp), 0);
+  }
+}
+
+TEST_F(LaunchScriptTest, WithoutABspInTheMapsFolderTheFirstPlaceTheGameLooksNextIsTold) {
+  const std::string bsp = R"(C:\Q3\korvadune\maps\wip\box.bsp)";
+  const std::string game = R"(C:\Q3)";
+  const std::string inPack = zipBytes({{"MAPS/Wip/Box.bsp", "IBSP"}});
+  const std::string elsewhere = zipBytes({{"maps/other.bsp", "IBSP"}});
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // below the game directory
+    std::string told;
+  };
+  const std::string noneStart = "Note: there is no wip\\box.bsp";
+  const Case cases[] = {
+      // The mod's packs, the last by name first, in any case; a pack of this map is searched.
+      {"in two of the mod's packs",
+       {{"korvadune/a-box.pk3", inPack},
+        {"korvadune/ZZ-box.PK3", inPack},
+        {"korvadune/zz-other.pk3", elsewhere},
+        {"baseq3/maps/wip/box.bsp", "IBSP"}},
+       noneStart + " in korvadune\\maps, so the game starts on the one in "
+                   "korvadune\\ZZ-box.PK3.\r\n"},
+      // The base game's loose files before its packs, and an unreadable pack passed over.
+      {"in baseq3",
+       {{"korvadune/broken.pk3", "PK"},
+        {"baseq3/Maps/wip/BOX.bsp", "IBSP"},
+        {"baseq3/pak0.pk3", inPack}},
+       noneStart + " in korvadune\\maps, so the game starts on the one in baseq3\\Maps\\wip.\r\n"},
+      {"in a pack of baseq3",
+       {{"baseq3/pak9.pk3", inPack}},
+       noneStart + " in korvadune\\maps, so the game starts on the one in baseq3\\pak9.pk3.\r\n"},
+      {"nowhere",
+       {{"korvadune/zz.pk3", elsewhere}},
+       noneStart + ", so the game will not find the map.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host = FakeScriptHost();
+    files = FakeGameFiles();
+    output.writes.clear();
+    host.paths[bsp] = PathState::kMissing;
+    for (const auto& [path, bytes] : c.files) files.add(game + "/" + path, bytes);
+
+    launch.launchMap(game, R"(wip\box.map)", false, 20);
+
+    EXPECT_EQ(shown(), c.told);
   }
 }
 
