@@ -15,9 +15,10 @@ struct FolderEntry {
   bool folder = false;  // else a regular file; anything else is not listed
 };
 
-// When a file was last written: seconds to compare, and the local time for a zip.
+// When a file was last written: on the file system's clock, to its finest step, in units that
+// only compare with each other; and the local time for a zip.
 struct FileTime {
-  std::int64_t seconds = 0;
+  std::int64_t stamp = 0;
   CalendarTime local;
 };
 

@@ -140,7 +140,9 @@ std::optional<FileTime> SystemGameFiles::modified(const std::string& path) {
   if (::localtime_r(&status.st_mtime, &local) == nullptr) return std::nullopt;
   constexpr int kTmYearBase = 1900;
   FileTime time;
-  time.seconds = status.st_mtime;
+  constexpr std::int64_t kNanoseconds = 1000000000;
+  time.stamp = static_cast<std::int64_t>(status.st_mtim.tv_sec) * kNanoseconds +
+               status.st_mtim.tv_nsec;
   time.local = {local.tm_year + kTmYearBase,
                 local.tm_mon + 1,
                 local.tm_mday,

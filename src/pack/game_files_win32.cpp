@@ -10,9 +10,6 @@ namespace {
 
 // The new file sits beside the one it replaces, so that the rename stays on one volume.
 constexpr const wchar_t* kNewFileSuffix = L".vmc-new";
-// FILETIME counts 100 ns from 1601.
-constexpr std::int64_t kTicksPerSecond = 10000000;
-
 // The system's text for `error`, less its line end and full stop, which the tool's line adds.
 std::string reasonOf(DWORD error) {
   wchar_t* text = nullptr;
@@ -173,7 +170,7 @@ std::optional<FileTime> SystemGameFiles::modified(const std::string& path) {
   ticks.LowPart = data.ftLastWriteTime.dwLowDateTime;
   ticks.HighPart = data.ftLastWriteTime.dwHighDateTime;
   FileTime time;
-  time.seconds = static_cast<std::int64_t>(ticks.QuadPart / kTicksPerSecond);
+  time.stamp = static_cast<std::int64_t>(ticks.QuadPart);
   time.local = {calendar.wYear, calendar.wMonth,  calendar.wDay,
                 calendar.wHour, calendar.wMinute, calendar.wSecond};
   return time;

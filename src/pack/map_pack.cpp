@@ -172,7 +172,7 @@ int PackStep::pack(const std::string& gameDir, const std::string& mapName,
   } else {
     const std::optional<FileTime> aasTime = files_.modified(aas.diskPath);
     const std::optional<FileTime> bspTime = files_.modified(bsp.diskPath);
-    if (aasTime && bspTime && aasTime->seconds < bspTime->seconds) {
+    if (aasTime && bspTime && aasTime->stamp < bspTime->stamp) {
       aasNote = staleAasNote;
     } else {
       plan.lead(1, aas);

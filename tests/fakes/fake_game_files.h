@@ -52,7 +52,7 @@ class FakeGameFiles final : public GameFiles {
     const auto found = files.find(path);
     if (found == files.end()) return std::nullopt;
     FileTime time;
-    time.seconds = found->second.seconds;
+    time.stamp = found->second.seconds;
     time.local = {2024, 5, 6, 7, 8, static_cast<int>(found->second.seconds % 60)};
     return time;
   }
