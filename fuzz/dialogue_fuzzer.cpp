@@ -8,14 +8,24 @@
 // be written is not run, that a script that fails or is interrupted stops its preset and the
 // run's success, as does a leak found after the BSP script when vis is to follow.
 //
-// Scripts are held against the other runs of the tool in the folder. A compile step holds every
-// script of its preset, in the preset's order, before it reads the compiler or writes a script,
-// and lets each go once its stage has ended; every hold is let go by the end of its step. A
-// launch holds runmap.bat before it writes it, until the game has ended. The input makes some
-// holds fail: a script in use by another run is never written while that run may hold it, and
-// one in a compile step stops the preset (reading, writing and running nothing, and failing the
-// run); one in a launch keeps runmap.bat from being written or run. A script the system cannot
-// hold is used as if held.
+// Scripts and maps are held against the other runs of the tool. A compile step holds the map
+// file that its scripts compile first, then every script of its preset, in the preset's order,
+// before it reads the compiler or writes a script, and lets each script go once its stage has
+// ended and the map only after them; every hold is let go by the end of its step. A launch holds
+// runmap.bat before it writes it, until the game has ended. The input makes some holds fail: a
+// script in use by another run is never written while that run may hold it, and a map or a
+// script in use in a compile step stops the preset (reading, writing and running nothing, and
+// failing the run); one in a launch keeps runmap.bat from being written or run. A script or map
+// the system cannot hold is used as if held.
+//
+// Presets 4 and 5, the final ones, look for the bot area compiler right before the map's hold:
+// tools\bspc.exe beside the map compiler, then, when that is no file, tools\mbspc.exe; no other
+// preset does. Where one was found, zelkcaas.bat is held, written and run after zelkclight.bat,
+// and runs it with "-bsp2aas" on the .bsp that the BSP script makes; its stage succeeds only when
+// the .aas then is no older than the .bsp. A compile that completed otherwise compares the two,
+// and with the .aas older and no bot area compiler looked for in its step, looks for one as a
+// final preset does. The first script a step wrote while none failed is asked its time, until
+// one is told; the input picks the times.
 //
 // The map compiler is read once per compile step, for q3map2's mark, right before the step's
 // first script is written and at no other time. Each kind gets its own arguments: for q3map2
@@ -31,8 +41,9 @@
 // q3map2.exe beside it; after a compile script that exited with a code, its step's compiler and
 // then, when that is missing, q3map2.exe beside it, else the map file the script named; after a
 // compile that did not complete, between the writing of runmap.bat and its run, the .bsp that the
-// game will look for; after runmap.bat exited with a code, the game it starts and then, when
-// that is missing and a directory was ever set, the compiler beside it.
+// game will look for, and when it is there its time; after runmap.bat exited with a code, the
+// game it starts and then, when that is missing and a directory was ever set, the compiler
+// beside it.
 //
 // A directory the dialogue stores is typed text less its double quotes and the spaces and tabs
 // at either end, every space as "*": at a first run with the input as a stream, exactly its first
@@ -44,9 +55,11 @@
 // path asked for, then the maps folder of that path entered, at most once and before anything is
 // held or written; the scripts then name the game directory above the path's last korvadune\maps
 // and the map's parts below it joined by backslashes. The exit status is 2 exactly when the command
-// line or the map is refused, with one line on standard error and nothing held, written or run;
-// else it is 0 after a compile that completed and 1 after one that failed. --no-run starts no
-// game, and --run starts it exactly when the compile completed.
+// line or the map is refused, with one line on standard error and nothing looked up, held,
+// written or run; a map taken ends in ".map" (any case) and is an argument that is no option
+// before "--". Else it is 0 after a compile that completed and 1 after one that failed. --no-run
+// starts no game, and --run starts it exactly when the compile completed and the game can load
+// the map's name. Command lines with --pack are only read: packing is driven elsewhere.
 //
 // Input layout: byte 0 picks how the run starts (bits 0 and 1: without a settings file, with one
 // of some content, with a folder in its place, or with arguments), how the input arrives (bit 2:
@@ -66,8 +79,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -100,11 +115,16 @@ constexpr std::size_t kCommandLineScriptCalls = 64;
 
 constexpr std::string_view kToolPath = "\\tools\\q3map.exe";
 constexpr std::string_view kQ3map2Path = "\\tools\\q3map2.exe";
+// The bot area compiler, by its own name and then by its fork's.
+constexpr std::string_view kBspcPath = "\\tools\\bspc.exe";
+constexpr std::string_view kMbspcPath = "\\tools\\mbspc.exe";
+constexpr std::string_view kBotScript = "zelkcaas.bat";
 constexpr std::string_view kMapExtension = ".map";
 constexpr std::string_view kSeparators = "\\/";
 constexpr std::string_view kMapsPath = "\\korvadune\\maps\\";
 constexpr std::string_view kGamePath = "\\quake3.exe";
 constexpr std::string_view kBspExtension = ".bsp";
+constexpr std::string_view kAasExtension = ".aas";
 constexpr std::string_view kModFolder = "korvadune";
 constexpr std::string_view kMapsFolder = "maps";
 constexpr std::string_view kProgramLead = "vantorm-map-compiler: ";
@@ -375,6 +395,12 @@ bool hasWhitespace(std::string_view text) {
   return false;
 }
 
+// The game ends a map's name at a byte above 0x7F, and its server info refuses a ";".
+bool isLoadable(std::string_view mapName) {
+  return std::none_of(mapName.begin(), mapName.end(),
+                      [](char ch) { return ch == ';' || static_cast<unsigned char>(ch) > 0x7F; });
+}
+
 bool isSeparator(char ch) {
   return ch == '\\' || ch == '/';
 }
@@ -489,16 +515,8 @@ class ScriptChecker {
     check(bsp || name == "zelkcfastvis.bat" || name == "zelkcvis.bat" || name == "zelkclight.bat",
           "a script with an unknown name");
     check(kind != nullptr, "a compile script written outside a compile step");
-    // One quoted argument after another, the first right at the start of the BSP script.
-    ScriptReader reader(text);
-    reader.expect(bsp ? "\"" : " \"");
-    std::vector<std::string_view> arguments;
-    for (;;) {
-      arguments.push_back(reader.field());
-      reader.expect("\"");
-      if (reader.atEnd()) break;
-      reader.expect(" \"");
-    }
+    // The first argument stands right at the start of the BSP script.
+    const std::vector<std::string_view> arguments = quotedArguments(text, bsp ? "\"" : " \"");
     // q3map2 finds the game and the mod only where it is told.
     const std::size_t told = kind->q3map2 ? 4 : 0;
     check(arguments.size() >= 2 + told, "a compile script without the compiler or the map");
@@ -524,7 +542,38 @@ class ScriptChecker {
     return *undoubled(mapPath);
   }
 
+  // zelkcaas.bat runs `program`, the bot area compiler found, on `bsp`, the .bsp that the BSP
+  // script of its step makes, with the switches that give bots every area of a merged map.
+  void checkBotScript(const std::string& text, const std::string& program,
+                      const std::string& bsp) const {
+    const std::vector<std::string_view> arguments = quotedArguments(text, " \"");
+    check(arguments.size() == 5 && arguments[1] == "-bsp2aas" &&
+              arguments[3] == "-forcesidesvisible" && arguments[4] == "-optimize",
+          "zelkcaas.bat without -bsp2aas before the .bsp and -forcesidesvisible -optimize after");
+    const bool fork = endsWith(arguments[0], kMbspcPath);
+    checkDirectory(withoutSuffix(arguments[0], fork ? kMbspcPath : kBspcPath));
+    check(undoubled(arguments[0]) == program,
+          "zelkcaas.bat runs another bot area compiler than the one found");
+    check(undoubled(arguments[2]) == bsp,
+          "zelkcaas.bat is given another .bsp than the one its step's BSP script makes");
+  }
+
  private:
+  // One double-quoted argument after another, the first after `lead`, one space between them.
+  static std::vector<std::string_view> quotedArguments(std::string_view text,
+                                                       std::string_view lead) {
+    ScriptReader reader(text);
+    reader.expect(lead);
+    std::vector<std::string_view> arguments;
+    for (;;) {
+      arguments.push_back(reader.field());
+      reader.expect("\"");
+      if (reader.atEnd()) break;
+      reader.expect(" \"");
+    }
+    return arguments;
+  }
+
   // q3map2 merges a texture's triangles into surfaces only with -meta, and takes id's -extra as
   // -super 2; id's q3map would refuse both. Light alone or with more samples, as the preset asks.
   static bool hasSwitchesOf(std::string_view name, bool q3map2,
@@ -667,6 +716,9 @@ class CheckingScriptHost final : public ScriptHost {
   // A directory is checked right after it was stored or read back, and the BSP script is
   // written right after the compiler was read, before anything else.
   void checkNothingPending() const {
+    check(due_.empty(),
+          "a modification time or a bot area compiler's lookup due was not asked for next");
+    check(!botLooked_, "the bot area compiler looked up other than right before a map's hold");
     check(!pendingCheck_, "a typed directory or the one read back on a later run went unchecked");
     check(!compilerRead_, "the compiler read other than right before a compile step's scripts");
   }
@@ -687,36 +739,47 @@ class CheckingScriptHost final : public ScriptHost {
     // A hold that fails is in use by another run, or one the system cannot make.
     const bool fails = count();
     const bool inUse = fails && calls_ % 2 == 0;
-    if (name == "runmap.bat" || name == "zelkcbsp.bat") {
-      // A launch or a compile step starts: the step before has let go of everything.
+    const bool launch = name == "runmap.bat";
+    if (launch) {
+      // A launch starts: the compile step before has let go of everything.
       check(liveHolds_ == 0, "a hold kept past the end of its step");
-    }
-    if (name == "runmap.bat") {
       check(runChoice_ != RunChoice::kNoRun, "the game started after --no-run");
       check(runChoice_ != RunChoice::kRun || compileCompleted(),
             "the game started after --run though the compile did not complete");
+      check(runChoice_ != RunChoice::kRun || isLoadable(located_->mapName),
+            "the game started after --run on a map whose name it cannot load");
       launchCompileCompleted_ = compileCompleted();
       launchClaim_.reset();
       launchWritten_ = launchRefused_ = false;
-      launched_ = true;
-    } else if (name == "zelkcbsp.bat") {
-      claims_.clear();
-      stepInUse_ = stepClosed_ = compileRefused_ = compileStopped_ = leakStopped_ = false;
-      written_ = ranOk_ = 0;
-      step_.reset();
-      stemPath_.reset();
-      stepBegun_ = compiled_ = true;
+      launched_ = launchStep_ = true;
     } else {
-      check(compiled_ && !stepInUse_ && !stepClosed_,
-            "a script held outside a compile step's first holds: after the compiler read, a "
-            "write, or a script in use");
-      // A preset's scripts: BSP, then fast vis or vis, then light after vis.
-      const bool fits = claims_.size() == 1 ? name == "zelkcfastvis.bat" || name == "zelkcvis.bat"
-                                            : claims_.size() == 2 && name == "zelkclight.bat" &&
-                                                  claims_[1].name == "zelkcvis.bat";
-      check(fits, "scripts held other than as a preset's, in its order");
+      check(compiled_ && !launchStep_ && mapClaim_ && !stepInUse_ && !stepClosed_,
+            "a script held outside a compile step's first holds: before the map was held, after "
+            "the compiler read, a write, or a script or the map in use");
+      check(isHeld(*mapClaim_), "a compile script held after the map was let go");
+      // A preset's scripts: BSP, then fast vis or vis, then light after vis, then the bots' after
+      // light where a bot area compiler was found.
+      bool fits = false;
+      switch (claims_.size()) {
+        case 0:
+          fits = name == "zelkcbsp.bat";
+          break;
+        case 1:
+          fits = name == "zelkcfastvis.bat" || name == "zelkcvis.bat";
+          break;
+        case 2:
+          fits = name == "zelkclight.bat" && claims_[1].name == "zelkcvis.bat";
+          break;
+        case 3:
+          fits = name == kBotScript && stepBot_ && stepBot_->found;
+          break;
+        default:
+          break;
+      }
+      check(fits,
+            "scripts held other than as a preset's, in its order, or zelkcaas.bat held "
+            "without a bot area compiler found");
     }
-    const bool launch = name == "runmap.bat";
     if (inUse) {
       heldElsewhere_.insert(name);
       if (!launch) {
@@ -739,6 +802,45 @@ class CheckingScriptHost final : public ScriptHost {
       launchClaim_ = std::move(claim);
     } else {
       claims_.push_back(std::move(claim));
+    }
+    return result;
+  }
+  // A compile step starts here, once the bot area compiler was looked up for a final preset: the
+  // map file below the game's korvadune\maps is held before any script, until the step ends. In
+  // use by another run, it stops the preset and fails the run.
+  ScriptClaim holdMap(const std::string& path) override {
+    check(due_.empty() && !pendingCheck_ && !compilerRead_ && !pendingBsp_,
+          "the map held while a lookup, a time or a compiler read was due");
+    checkEntered();
+    check(!inStep_, "the map held while scripts run");
+    check(liveHolds_ == 0, "a hold kept past the end of its step");
+    if (located_) {
+      check(path == located_->gameDir + std::string(kMapsPath) + located_->mapName,
+            "another map held than the one given, below its game's korvadune\\maps");
+    }
+    claims_.clear();
+    stepInUse_ = stepClosed_ = compileRefused_ = compileStopped_ = leakStopped_ = false;
+    firstWriteTaken_ = launchStep_ = false;
+    written_ = ranOk_ = 0;
+    step_.reset();
+    stemPath_.reset();
+    mapClaim_.reset();
+    stepBot_ = std::exchange(botLooked_, std::nullopt);
+    stepBegun_ = compiled_ = true;
+    heldMap_ = path;
+    const bool fails = count();
+    if (fails && calls_ % 2 == 0) {
+      stepInUse_ = true;
+      anyCompileFailed_ = true;
+      return {nullptr, true};
+    }
+    mapClaim_ = Claim{path, std::nullopt, {}, false};
+    ScriptClaim result;
+    if (!fails) {
+      mapClaim_->hold = live_.size();
+      live_.push_back(true);
+      ++liveHolds_;
+      result.hold = std::make_unique<Hold>(*this, *mapClaim_->hold);
     }
     return result;
   }
@@ -765,18 +867,27 @@ class CheckingScriptHost final : public ScriptHost {
     check(compiled_ && !stepInUse_ && written_ < claims_.size() && claims_[written_].name == name,
           "a compile script written that its step did not hold first, or out of the order held");
     Claim& claim = claims_[written_++];
-    check(isHeld(claim), "a compile script written after its hold was let go");
+    check(isHeld(claim) && isHeld(*mapClaim_),
+          "a compile script written after its hold or the map's was let go");
     if (written_ == 1) {
       check(read.has_value(), "a compile step's scripts written without reading the compiler");
       step_ = std::move(read);
     } else {
       check(!read, "the compiler read, then other than the BSP script written");
     }
-    claim.map = checker_.checkScript(name, text, &*step_);
+    if (name == kBotScript) {
+      checkBotScript(text);
+    } else {
+      claim.map = checker_.checkScript(name, text, &*step_);
+    }
     if (written_ == 1) {
+      check(claim.map == heldMap_, "the scripts compile another map than the one held");
       // The map compiler writes what it makes beside the map, by the map file less ".map".
       stemPath_ = claim.map.substr(0, claim.map.size() - kMapExtension.size());
     }
+    // What the step writes is dated from its first script written, while none failed before.
+    if (!fails && !compileRefused_ && !firstWriteTaken_) due_.push_back({Due::kFirstWrite, name});
+    if (!fails) writtenAt_[name] = static_cast<std::int64_t>(calls_);
     compileRefused_ = compileRefused_ || fails;
     anyCompileFailed_ = anyCompileFailed_ || fails;
     return fails ? writeError() : 0;
@@ -804,7 +915,8 @@ class CheckingScriptHost final : public ScriptHost {
       check(next != claims_.end() && next->name == name,
             "ran a command that is no script of the tool, or a compile script out of its step's "
             "order");
-      check(isHeld(*next), "a compile script run after its hold was let go");
+      check(isHeld(*next) && isHeld(*mapClaim_),
+            "a compile script run after its hold or the map's was let go");
       for (auto before = claims_.begin(); before != next; ++before) {
         check(!isLive(*before), "a stage's script still held after the stage ended");
       }
@@ -822,16 +934,28 @@ class CheckingScriptHost final : public ScriptHost {
       // The endings that Ctrl+C leaves.
       keyNoted_ = keyNoted_ || outcome.succeeded() || outcome.code == 2;
     }
+    const bool bots = name == kBotScript;
     if (!launch) {
       compileStopped_ = !outcome.succeeded() || keyNoted_;
       if (compileStopped_) anyCompileFailed_ = true;
-      if (!compileStopped_) ++ranOk_;
+      if (!compileStopped_ && !bots) ++ranOk_;
+      // What a stage that succeeded makes, beside the map.
+      if (outcome.succeeded()) {
+        const std::string_view made = bots ? kAasExtension : kBspExtension;
+        writtenAt_[*stemPath_ + std::string(made)] = static_cast<std::int64_t>(calls_);
+      }
+      // The bot area compiler ends with 0 even where it wrote nothing: only the times tell.
+      if (!compileStopped_ && bots) {
+        due_.push_back({Due::kFreshAas, *stemPath_ + std::string(kAasExtension)});
+        due_.push_back({Due::kFreshBsp, *stemPath_ + std::string(kBspExtension)});
+      }
     }
     // What the tool may look up now: the leak after a BSP run that succeeded; after an exit code
-    // that no key explains, what the script needed.
+    // that no key explains, what the script needed, which for the bots' stage is nothing.
     next_ = Next::kNothing;
     if (keyNoted_) return outcome;
     if (outcome.ending == RunOutcome::Ending::kExited && outcome.code != 0) {
+      if (bots) return outcome;
       if (launch) {
         next_ = Next::kGame;
         nextPath_ = game_;
@@ -859,16 +983,36 @@ class CheckingScriptHost final : public ScriptHost {
     // The line after a failed stage says the first thing the system can tell.
     check(next_ != Next::kStageMap && next_ != Next::kStageQ3map2,
           "after a failed stage, the map or, with no compiler, q3map2.exe beside it not looked up");
+    check(due_.empty(), "the bots' stage ended and the .aas and .bsp not compared by their times");
     inStep_ = false;
     next_ = Next::kNothing;
+    // A compile that completed without making the .aas looks whether the one there is older
+    // than the new .bsp.
+    if (!launchStep_ && compileCompleted() && claims_.back().name != kBotScript) {
+      due_.push_back({Due::kStaleAas, *stemPath_ + std::string(kAasExtension)});
+      due_.push_back({Due::kStaleBsp, *stemPath_ + std::string(kBspExtension)});
+    }
   }
   bool interrupted() const override { return keyNoted_; }
   // Asked for the given map first; for the map compiler right after a directory was typed and
   // stored or read back on a later run, and for q3map2.exe beside it when it is missing; for the
-  // .bsp after runmap.bat was written; and for what a run lets the tool learn (see Next);
-  // nowhere else.
+  // .bsp after runmap.bat was written; for the bot area compiler before a compile step's holds
+  // and after a compile without it that found the .aas older than the .bsp; and for what a run
+  // lets the tool learn (see Next); nowhere else.
   PathState lookUp(const std::string& path) override {
     check(!compilerRead_, "a path looked up between the compiler's read and the scripts");
+    if (!due_.empty()) {
+      const Due due = due_.front();
+      due_.pop_front();
+      check(due.path == path && (due.what == Due::kStaleBspc || due.what == Due::kStaleMbspc),
+            "a stale .aas found and the bot area compiler not looked up, or not as bspc.exe "
+            "then mbspc.exe beside the map compiler, or something else asked for first");
+      const bool missing = count();
+      if (missing && due.what == Due::kStaleBspc) {
+        due_.push_back({Due::kStaleMbspc, gameDirOf(path, kBspcPath) + std::string(kMbspcPath)});
+      }
+      return missing ? PathState::kMissing : PathState::kFile;
+    }
     if (entry_ != Entry::kNotGiven && entry_ != Entry::kEntered) {
       check(entry_ == Entry::kLookUp && path == givenMap_,
             "a path looked up before the given map, or the map looked up other than as given, "
@@ -891,8 +1035,13 @@ class CheckingScriptHost final : public ScriptHost {
             "after runmap.bat was written, a path looked up other than the .bsp that the game "
             "will look for");
       pendingBsp_ = false;
-      return count() ? PathState::kMissing : PathState::kFile;
+      if (count()) return PathState::kMissing;
+      // Whether this compile wrote it: the game starts on it either way.
+      due_.push_back({Due::kLaunchBsp, path});
+      return PathState::kFile;
     }
+    if (!inStep_ && lookUpBots(path))
+      return botLooked_->found ? PathState::kFile : PathState::kMissing;
     check(inStep_ && next_ != Next::kNothing,
           "a path looked up where the tool can learn nothing from it: not right after a "
           "directory was typed or read back, a BSP run, a run that exited with a code, or "
@@ -943,6 +1092,54 @@ class CheckingScriptHost final : public ScriptHost {
     }
     return answer ? PathState::kMissing : PathState::kFile;
   }
+  // Asked for the first script a compile step wrote while none failed, until one is told; for
+  // the .aas and then the .bsp after the bots' stage succeeded, and likewise after a compile
+  // that completed without it; for the .bsp the launch after a compile that did not complete
+  // found. A file has the time of the call that wrote it in this run, else one long ago; the
+  // input makes some times unknown, or later than any call, as another program's write.
+  std::optional<std::int64_t> modifiedTime(const std::string& path) override {
+    checkEntered();
+    check(!due_.empty() && due_.front().path == path && due_.front().what <= Due::kLaunchBsp,
+          "a modification time asked for other than a compile's first script written, the .aas "
+          "then the .bsp after a compile, or the .bsp the launch found, or once more");
+    const Due due = due_.front();
+    due_.pop_front();
+    const bool fails = count();
+    std::optional<std::int64_t> time;
+    if (!fails) {
+      const auto written = writtenAt_.find(path);
+      time = written == writtenAt_.end() ? kLongAgo : written->second;
+    } else if (calls_ % 2 != 0) {
+      time = kLater;
+    }
+    switch (due.what) {
+      case Due::kFirstWrite:
+        firstWriteTaken_ = time.has_value();
+        break;
+      case Due::kFreshAas:
+      case Due::kStaleAas:
+        aasTime_ = time;
+        break;
+      case Due::kFreshBsp:
+        // An .aas older than the .bsp, or either not told, was not made by this compile.
+        if (aasTime_ && time && *aasTime_ >= *time) {
+          ++ranOk_;
+        } else {
+          compileStopped_ = anyCompileFailed_ = true;
+        }
+        break;
+      case Due::kStaleBsp:
+        // A final compile's step has already looked for a bot area compiler.
+        if (aasTime_ && time && *aasTime_ < *time && claims_.size() < 3) {
+          due_.push_back(
+              {Due::kStaleBspc, gameDirOf(step_->path, kToolPath) + std::string(kBspcPath)});
+        }
+        break;
+      default:
+        break;
+    }
+    return time;
+  }
   std::optional<FolderId> folderId(const std::string& /*path*/) override {
     checkNothingPending();
     checkEntered();
@@ -985,8 +1182,18 @@ class CheckingScriptHost final : public ScriptHost {
     check(!inStep_, "the compiler read while scripts run");
     check(text == "-fs_basepath", "the compiler read for other than q3map2's mark");
     check(endsWith(path, kToolPath), "a file other than the map compiler read");
-    check(compiled_ && !claims_.empty() && !stepInUse_ && !stepClosed_,
+    check(compiled_ && !launchStep_ && !claims_.empty() && !stepInUse_ && !stepClosed_,
           "the compiler read before its step's scripts were held, after one was in use, or twice");
+    check(isHeld(*mapClaim_), "the compiler read after the map was let go");
+    // Light makes a compile final, and only a final one makes the bots' file.
+    const bool final = claims_.size() >= 3;
+    check(final == stepBot_.has_value(),
+          "the bot area compiler looked up before the holds of other than a final compile, or "
+          "not before those of a final one");
+    check(!stepBot_ || stepBot_->found.has_value() == (claims_.size() == 4),
+          "a final compile with a bot area compiler found that does not hold zelkcaas.bat");
+    check(!stepBot_ || stepBot_->dir == gameDirOf(path, kToolPath),
+          "the bot area compiler looked up in another tools folder than the map compiler");
     stepClosed_ = true;
     compilerRead_ = CompilerKind{path, count()};
     return compilerRead_->q3map2;
@@ -1001,6 +1208,8 @@ class CheckingScriptHost final : public ScriptHost {
   bool launched() const { return launched_; }
   // The command line or the map given on it was refused.
   bool givenMapRefused() const { return entry_ == Entry::kRefused; }
+  // The given map's name below its korvadune\maps, once its folder was entered.
+  const std::string& givenMapName() const { return located_->mapName; }
 
  private:
   static constexpr unsigned kFailureBits = 5;
@@ -1017,6 +1226,32 @@ class CheckingScriptHost final : public ScriptHost {
   };
   // How far a map given on the command line has come; kNotGiven in the dialogue.
   enum class Entry { kNotGiven, kLookUp, kFullPath, kEnter, kEntered, kRefused };
+
+  // What the tool must ask for next, in this order, before anything else.
+  struct Due {
+    enum What {
+      // Modification times.
+      kFirstWrite,
+      kFreshAas,
+      kFreshBsp,
+      kStaleAas,
+      kStaleBsp,
+      kLaunchBsp,
+      // Lookups.
+      kStaleBspc,
+      kStaleMbspc
+    };
+    What what;
+    std::string path;
+  };
+  // The bot area compiler as looked up before a compile step's holds.
+  struct BotLookup {
+    std::string dir;                   // the game directory whose tools folder was looked in
+    std::optional<std::string> found;  // the path that is a file
+    bool forked = false;               // mbspc.exe looked for after bspc.exe
+  };
+  static constexpr std::int64_t kLongAgo = 0;
+  static constexpr std::int64_t kLater = std::int64_t{1} << 40;
 
   // A script this run tried to hold and another run did not.
   struct Claim {
@@ -1041,6 +1276,11 @@ class CheckingScriptHost final : public ScriptHost {
 
   void release(std::size_t number) {
     check(live_[number], "a hold let go twice");
+    if (mapClaim_ && mapClaim_->hold == number) {
+      check(std::none_of(claims_.begin(), claims_.end(),
+                         [this](const Claim& claim) { return isLive(claim); }),
+            "the map let go before its step's scripts");
+    }
     live_[number] = false;
     --liveHolds_;
   }
@@ -1075,6 +1315,27 @@ class CheckingScriptHost final : public ScriptHost {
     const std::string stem =
         path.substr(maps.size(), path.size() - maps.size() - kBspExtension.size());
     return slashed(stem) == checker_.launchedMap();
+  }
+
+  // Before a compile step's holds, a final preset looks for bspc.exe and then, when that is no
+  // file, mbspc.exe beside it; which preset it is shows only at the holds. False for another
+  // path.
+  bool lookUpBots(const std::string& path) {
+    if (!botLooked_) {
+      if (!endsWith(path, kBspcPath)) return false;
+      botLooked_ = BotLookup{gameDirOf(path, kBspcPath), std::nullopt, false};
+    } else {
+      check(!botLooked_->found && !botLooked_->forked &&
+                path == botLooked_->dir + std::string(kMbspcPath),
+            "after bspc.exe, other than mbspc.exe beside it looked up before the map's hold, or "
+            "when bspc.exe was found");
+      botLooked_->forked = true;
+    }
+    if (!count()) botLooked_->found = path;
+    return true;
+  }
+  void checkBotScript(const std::string& text) const {
+    checker_.checkBotScript(text, *stepBot_->found, *stemPath_ + std::string(kBspExtension));
   }
 
   int writeError() const {
@@ -1124,7 +1385,17 @@ class CheckingScriptHost final : public ScriptHost {
   bool compileStopped_ = false;
   bool leakStopped_ = false;
 
+  std::optional<Claim> mapClaim_;        // its map, held or not held by the system
+  std::string heldMap_;                  // the map file it tried to hold
+  std::optional<BotLookup> stepBot_;     // the bot area compiler looked up before its holds
+  bool firstWriteTaken_ = false;         // a time was told for a script it wrote
+  std::optional<std::int64_t> aasTime_;  // the .aas's last told time
+  std::deque<Due> due_;
+  std::map<std::string, std::int64_t> writtenAt_;  // files by the call that wrote them
+  std::optional<BotLookup> botLooked_;             // looked up, the next map not yet held
+
   // The last launch.
+  bool launchStep_ = false;  // begun since the last compile step; the step is the launch's
   bool launched_ = false;
   std::optional<Claim> launchClaim_;
   bool launchWritten_ = false;
@@ -1240,8 +1511,20 @@ void runCommandLine(const Case& c) {
   // The dialogue and the answers to --help and --version take other ways.
   if (line.kind != CommandLine::Kind::kMap && line.kind != CommandLine::Kind::kRefused) return;
   const bool refusedLine = line.kind == CommandLine::Kind::kRefused;
-  check(refusedLine || line.map == c.arguments.back().text,
-        "the map taken is not the command line's last argument");
+  check(!line.pack || line.run == RunChoice::kAsk, "--pack taken with --run or --no-run");
+  // Packing is driven elsewhere.
+  if (line.pack && !refusedLine) return;
+  if (!refusedLine) {
+    // Options may stand on either side of the map, and "--" ends them.
+    bool optionsEnded = false;
+    bool named = false;
+    for (const Argument& argument : c.arguments) {
+      named = named || (argument.text == line.map && (optionsEnded || argument.text[0] != '-'));
+      optionsEnded = optionsEnded || argument.text == "--";
+    }
+    check(named, "the map taken is no argument of the command line, or an option before --");
+    check(endsInMapExtension(line.map), "a map taken whose name does not end in .map");
+  }
   const std::size_t length = c.input.size() + 1;
   BoundedInput in(c.input, c.interactive, kFetchesPerByte * length + 16);
   BoundedOutput out(kOutputPerByte * length + kFixedAllowance);
@@ -1272,8 +1555,9 @@ void runCommandLine(const Case& c) {
   check(err.written() == 0, "standard error written though nothing was refused");
   check(!host.anyCompileFailed() || status == 1, "a failed compile left the run successful");
   check(!host.compileCompleted() || status == 0, "a completed compile failed the run");
-  check(line.run != RunChoice::kRun || !host.compileCompleted() || host.launched(),
-        "--run after a completed compile started no game");
+  check(line.run != RunChoice::kRun || !host.compileCompleted() ||
+            !isLoadable(host.givenMapName()) || host.launched(),
+        "--run after a completed compile of a map the game can load started no game");
 }
 
 }  // namespace
