@@ -92,6 +92,7 @@
 
 #include "console/console.h"
 #include "console/console_streams.h"
+#include "fakes/fake_game_files.h"
 #include "fakes/fake_streams.h"
 #include "flow/command_line.h"
 #include "flow/given_map_flow.h"
@@ -1533,7 +1534,9 @@ void runCommandLine(const Case& c) {
   CheckingScriptHost host(nullptr, c.failures,
                           kScriptCallsPerByte * length + kCommandLineScriptCalls);
   host.expectGivenMap(line.map, c.workingFolder, refusedLine, line.run);
-  GivenMapFlow flow(console, err, host);
+  // No game folders: the run note after a stop finds no .bsp elsewhere, which the host checks.
+  FakeGameFiles files;
+  GivenMapFlow flow(console, err, host, files);
   const int status = flow.run(line);
   host.checkEnd();
   if (host.givenMapRefused()) {
@@ -1591,7 +1594,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DiskSettingsFile disk(settingsPath);
     const std::string read = asRead(typed);
     WatchedSettingsFile settings(disk, host, c.interactive ? nullptr : &read);
-    MainFlow flow(console, err, settings, host);
+    FakeGameFiles files;
+    MainFlow flow(console, err, settings, host, files);
     const int status = flow.run();
     host.checkEnd();
     check(status == 0 || status == 1, "an exit status other than 0 and 1");
