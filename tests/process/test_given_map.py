@@ -4,6 +4,7 @@ written."""
 
 import os
 import subprocess
+import zipfile
 
 import dialogue_texts as texts
 from dialogue_texts import crlf
@@ -97,6 +98,36 @@ class GivenMapTest(ScriptsFixture):
                                         ending=failing + " exit 1",
                                         writes=["zelkcbsp.bat"] if written else [])
                 self.assertIn(crlf(texts.RUN_QUESTION + "\n" + note) + marker(b"runmap.bat"), out)
+
+    def test_a_yes_after_a_stop_without_a_bsp_names_where_the_game_finds_one(self):
+        def pack(path, name):
+            with zipfile.ZipFile(path, "w") as archive:
+                archive.writestr(name, b"IBSP")
+
+        korvadune = self.game / "korvadune"
+        base = self.game / "baseq3"
+        (base / "maps").mkdir(parents=True)
+        # The game's order: the mod's packs, the last by name first, in any case; then baseq3's
+        # loose files; then its packs. A pack that is no zip is passed over.
+        pack(korvadune / "aa.pk3", "maps/mymap.bsp")
+        pack(korvadune / "zz-MyMap.pk3", "MAPS/MyMap.bsp")
+        (korvadune / "zzz.pk3").write_bytes(b"PK junk")
+        (base / "maps" / "mymap.bsp").write_bytes(b"IBSP")
+        pack(base / "pak0.pk3", "maps/mymap.bsp")
+        steps = [
+            (texts.bsp_elsewhere("mymap.bsp", "korvadune\\zz-MyMap.pk3"),
+             [korvadune / "aa.pk3", korvadune / "zz-MyMap.pk3"]),
+            (texts.bsp_elsewhere("mymap.bsp", "baseq3\\maps"), [base / "maps" / "mymap.bsp"]),
+            (texts.bsp_elsewhere("mymap.bsp", "baseq3\\pak0.pk3"), [base / "pak0.pk3"]),
+            (texts.no_bsp("mymap.bsp"), []),
+        ]
+        for note, found_there in steps:
+            with self.subTest(note=note):
+                out, _ = self.run_given([b"--preset", b"1", self.map_arg()], typed=b"y\n",
+                                        status=1, ending="zelkcbsp.bat exit 1")
+                self.assertIn(crlf(texts.RUN_QUESTION + "\n" + note) + marker(b"runmap.bat"), out)
+                for path in found_there:
+                    path.unlink()
 
     def test_without_a_preset_the_compile_menu_and_the_run_question_are_asked_then_it_ends(self):
         out, _ = self.run_given([self.map_arg()], typed=b"3\ny\ny\n")
