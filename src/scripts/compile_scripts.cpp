@@ -158,19 +158,14 @@ std::string scriptText(const Script& script, const Job& job) {
   return text;
 }
 
-// True when the map's .aas is a regular file written no earlier than its .bsp.
-bool aasIsFresh(ScriptHost& host, const Job& job) {
-  const std::optional<std::int64_t> aas = host.modifiedTime(aasPath(job.gameDir, job.mapName));
-  const std::optional<std::int64_t> bsp = host.modifiedTime(bspPath(job.gameDir, job.mapName));
-  return aas && bsp && *aas >= *bsp;
-}
-
-// True when both files are there and the .aas was written before the .bsp, which the game then
-// refuses it for.
-bool aasIsStale(ScriptHost& host, const std::string& gameDir, const std::string& mapName) {
+// Whether the map's .aas was written before its .bsp, which the game then refuses it for;
+// nothing when either is no regular file or the system cannot tell.
+std::optional<bool> aasOlderThanBsp(ScriptHost& host, const std::string& gameDir,
+                                    const std::string& mapName) {
   const std::optional<std::int64_t> aas = host.modifiedTime(aasPath(gameDir, mapName));
   const std::optional<std::int64_t> bsp = host.modifiedTime(bspPath(gameDir, mapName));
-  return aas && bsp && *aas < *bsp;
+  if (!aas || !bsp) return std::nullopt;
+  return *aas < *bsp;
 }
 
 // Why the script's run stops the preset.
@@ -231,7 +226,10 @@ Ran runScripts(Console& console, ScriptHost& host, const Scripts& scripts, const
           console, job.mapName, failure(script.name, outcome),
           explained ? job.compiler.explainFailure(host, script.stage, job.source) : std::string());
     }
-    if (script.stage == Stage::kBots && !aasIsFresh(host, job)) {
+    // Written now, the .aas is no older than the .bsp that the map compiler wrote before it.
+    const bool aasWritten = script.stage != Stage::kBots ||
+                            !aasOlderThanBsp(host, job.gameDir, job.mapName).value_or(true);
+    if (!aasWritten) {
       return stopped(console, job.mapName, script.name + (kNotWritten + aasName(job.mapName)));
     }
     if (script.stage == Stage::kBsp) {
@@ -300,7 +298,7 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
   for (const Script* script : preset.scripts) {
     if (script != nullptr) scripts.push_back(script);
   }
-  if (preset.final && bots) scripts.push_back(&kBots);
+  if (bots) scripts.push_back(&kBots);
   // Held until the step ends: another run's compile of the map would overwrite the .bsp that
   // this one makes, and this one's later stages would work on what the other's wrote.
   const std::string map = mapFile(mapName);
@@ -360,7 +358,7 @@ bool CompileScripts::compileMap(const std::string& gameDir, const std::string& m
     console_.print(kMadeEnd);
   }
   console_.print(unloadableNameNote(mapName));
-  if (!madeAas && aasIsStale(host_, gameDir, mapName)) {
+  if (!madeAas && aasOlderThanBsp(host_, gameDir, mapName).value_or(false)) {
     const bool found =
         preset.final ? bots.has_value() : BotCompiler::find(host_, gameDir).has_value();
     console_.print(staleAasNote(gameDir, mapName, found));
