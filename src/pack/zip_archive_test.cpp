@@ -6,16 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "fakes/zip_bytes.h"
 
-class StringSink final : public ByteSink {
- public:
-  bool write(std::string_view data) override {
-    bytes.append(data);
-    return true;
-  }
-  std::string bytes;
-};
+namespace {
 
 struct Input {
   std::string name;
