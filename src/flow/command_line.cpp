@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "scripts/game_paths.h"
+
 namespace {
 
 constexpr std::string_view kProgram = "vantorm-map-compiler";
@@ -58,7 +60,6 @@ constexpr std::string_view kRun = "--run";
 constexpr std::string_view kNoRun = "--no-run";
 constexpr std::string_view kPack = "--pack";
 constexpr std::string_view kEndOfOptions = "--";
-constexpr std::string_view kMapExtension = ".map";
 
 const Answer* answerFor(std::string_view argument) {
   for (const Answer& answer : kAnswers) {
@@ -95,18 +96,6 @@ CommandLine unexpected(const std::string& argument) {
 // A lone "-" is a name, as for most tools.
 bool isOption(const std::string& argument) {
   return (argument.size() > 1 && argument[0] == '-') || answerFor(argument) != nullptr;
-}
-
-// The file's name ends in ".map", in any case: anything else dropped on the tool, such as the
-// .bsp beside the map, would be compiled as "<name>.map", which is not there.
-bool namesAMap(const std::string& map) {
-  if (map.size() < kMapExtension.size()) return false;
-  for (std::size_t i = 0; i < kMapExtension.size(); ++i) {
-    const char c = map[map.size() - kMapExtension.size() + i];
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != kMapExtension[i]) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -160,7 +149,11 @@ CommandLine readCommandLine(const std::vector<Argument>& arguments) {
   }
   if (map == nullptr || map->text.empty()) return refused("no map is given");
   if (!map->fits) return refusedWith(refusal(MapRefusal::kNotInCodePage, map->text));
-  if (!namesAMap(map->text)) return refusedWith(refusal(MapRefusal::kNotAMap, map->text));
+  // Anything else dropped on the tool, such as the .bsp beside the map, would be compiled as
+  // "<name>.map", which is not there.
+  if (!hasMapExtension(map->text)) {
+    return refusedWith(refusal(MapRefusal::kNotAMap, map->text));
+  }
   line.map = map->text;
   line.kind = CommandLine::Kind::kMap;
   return line;

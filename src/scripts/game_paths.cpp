@@ -52,12 +52,6 @@ std::string withoutTrailingSeparators(const std::string& path) {
   return path.substr(0, last == std::string::npos ? 0 : last + 1);
 }
 
-bool hasMapExtension(const std::string& mapName) {
-  const std::size_t length = std::strlen(kMapExtension);
-  return mapName.size() >= length &&
-         startsWithAnyCase(mapName, mapName.size() - length, kMapExtension);
-}
-
 bool isLetter(char c) {
   return lowerAscii(c) >= 'a' && lowerAscii(c) <= 'z';
 }
@@ -82,6 +76,12 @@ std::string gameFolder(const std::string& gameDir) {
   // Cut to "C:", a drive root would name the drive's current folder.
   if (folder.empty() || folder.back() == ':') folder += '\\';
   return folder;
+}
+
+bool hasMapExtension(const std::string& mapName) {
+  const std::size_t length = std::strlen(kMapExtension);
+  return mapName.size() >= length &&
+         startsWithAnyCase(mapName, mapName.size() - length, kMapExtension);
 }
 
 std::string mapFile(const std::string& mapName) {

@@ -20,6 +20,9 @@ std::string inGameDir(const std::string& gameDir, const char* path);
 // a root keeps one ("C:\" for "C:\" or "C:", "\" for "\" or nothing).
 std::string gameFolder(const std::string& gameDir);
 
+// True when `mapName` ends in ".map", in any case.
+bool hasMapExtension(const std::string& mapName);
+
 // The map file as the scripts name it: the name as typed when it ends in ".map" (any case), else
 // the name and ".map", so that "ctf.1" gives "ctf.1.map". Both map compilers cut an extension at
 // the last dot of the path, so without one of its own a dot in a folder above the map, or in its
